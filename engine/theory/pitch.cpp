@@ -92,7 +92,7 @@ void collectPartNotes(const Song& song, int part, std::vector<TimedNote>& out) {
     const Part& pt = song.parts[p];
     const int g = gridSteps(pt.grid);
     const double b = 4.0 / g;
-    const int used = std::min(g * song.bars, kMaxSteps);
+    const int used = g * clampInt(song.bars, 0, kMaxBars);
     for (int i = 0; i < used; ++i) {
         const Step& st = pt.steps[i];
         if (!st.on) continue;
