@@ -39,4 +39,23 @@ BENCHMARK(BM_GeneratePart)
     ->Args({64, 4, 0})->Args({64, 4, 1})->Args({64, 4, 2})
     ->Unit(benchmark::kMicrosecond);
 
+// Each style on the largest song: 64 bars of "1/32", rewritten from its stored seeds.
+void BM_GeneratePartStyle(benchmark::State& state) {
+    auto song = makeSong(64, 4);
+    vk::generateSong(*song, 20261114u, nullptr, 0.0);
+    const int part = static_cast<int>(state.range(0));
+    vk::GenRequest rq;
+    rq.forcedStyle = static_cast<int32_t>(state.range(1));
+    for (auto _ : state) {
+        vk::generatePart(*song, part, rq);
+        benchmark::DoNotOptimize(song->parts[part].steps[0]);
+    }
+}
+BENCHMARK(BM_GeneratePartStyle)
+    ->ArgNames({"part", "style"})
+    ->ArgsProduct({{0}, {0, 1, 2, 3, 4, 5, 6}})
+    ->ArgsProduct({{1}, {0, 1, 2, 3, 4, 5}})
+    ->ArgsProduct({{2}, {0, 1, 2, 3, 4, 5}})
+    ->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -157,7 +157,8 @@ void varyInnerNote(BassCell& cell, float develop, Rng& v) {
     const int32_t count = static_cast<int32_t>(cell.size());
     const float u = v.uniform();
     if (!(u < 0.4f + 0.5f * develop)) return;
-    // Neither the downbeat root nor the closing pickup is ever chosen.
+    // Neither the downbeat root nor the closing pickup is ever chosen. With three notes
+    // there is one inner note and no draw for it; only a root draws for what it becomes.
     const int32_t i = count == 3 ? 1 : std::min(static_cast<int32_t>(v.uniform() * (count - 2)), count - 3) + 1;
     CellNote& note = cell[static_cast<size_t>(i)];
     if (note.role != kRoleRoot) {
@@ -185,7 +186,8 @@ void bassPhraseCells(const GenContext& ctx, std::vector<NoteEvent>& out) {
     for (int32_t o = 0; o < g.totalSteps; o += length) {
         const int32_t q = lineOfBar(o / g.stepsPerBar);
         BassCell copy = q == 2 ? cellB : cellA;
-        // A pickup only leads somewhere when the chord changes; otherwise it sinks below the root, less sure.
+        // A pickup only leads somewhere when the chord changes; otherwise it sinks below the
+        // root and plays only now and then (its play chance, not a draw here).
         if (!harmonyMovesAfter(ctx.harmony, (o + length - 1) / g.stepsPerBar)) {
             for (CellNote& n : copy) {
                 if (n.role != kRoleApproach) continue;

@@ -19,7 +19,8 @@ namespace {
 
 // One event per position, the loudest of any that collide, inside the song.
 void cleanEvents(const GenContext& ctx, std::vector<NoteEvent>& events) {
-    std::stable_sort(events.begin(), events.end(), [](const NoteEvent& a, const NoteEvent& b) { return a.pos < b.pos; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const NoteEvent& a, const NoteEvent& b) { return a.pos < b.pos; });
     std::vector<NoteEvent> kept;
     kept.reserve(events.size());
     for (const NoteEvent& e : events) {

@@ -53,6 +53,22 @@ void buildFollowInfo(GenContext& ctx, const std::vector<TimedNote>& notes) {
     f.busy = clamp01(static_cast<float>(onsets) / static_cast<float>(n) * 2.5f);
 }
 
+// Repeats a short clip over the song. Only clips of a beat or more are tiled: a
+// shorter one would need ever more copies to cover 64 bars.
+void tileNotes(std::vector<TimedNote>& notes, double clipBeats, int32_t bars) {
+    const double songBeats = 4.0 * clampInt(bars, 1, kMaxBars);
+    if (!(clipBeats >= 1.0) || !(clipBeats < songBeats)) return;
+    const size_t clipCount = notes.size();
+    for (int k = 1; k * clipBeats < songBeats - 0.000001; ++k) {
+        const double shift = k * clipBeats;
+        for (size_t i = 0; i < clipCount; ++i) {
+            TimedNote n = notes[i];
+            n.start += shift;
+            if (n.start < songBeats) notes.push_back(n);
+        }
+    }
+}
+
 float density(const GenContext& ctx) {
     const float factor = ctx.followInfo.active ? 1.15f - 0.5f * ctx.followInfo.busy : 1.0f;
     return clamp01(ctx.traits[kDensity] * factor);

@@ -20,6 +20,10 @@ struct FollowInfo {
     float busy = 0.0f;            // onset share, 0..1
 };
 
+// Repeats a reference clip of clipBeats beats until it covers `bars` bars; clips
+// shorter than a beat are taken as they are.
+void tileNotes(std::vector<TimedNote>& notes, double clipBeats, int32_t bars);
+
 // Fills the context's follow information from the reference notes.
 void buildFollowInfo(GenContext& ctx, const std::vector<TimedNote>& notes);
 

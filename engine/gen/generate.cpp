@@ -17,22 +17,8 @@ namespace {
 
 // A part follows another part when its follow mode names one that is not itself;
 // any other value composes as FREE or against the clip.
-bool followsOtherPart(int32_t follow, int part) { return follow >= kFollowMelody && follow <= kFollowPad && follow - 1 != part; }
-
-// Repeats a short clip over the song. Only clips of a beat or more are tiled: a
-// shorter one would need ever more copies to cover 64 bars.
-void tileNotes(std::vector<TimedNote>& notes, double clipBeats, int32_t bars) {
-    const double songBeats = 4.0 * bars;
-    if (!(clipBeats >= 1.0) || !(clipBeats < songBeats)) return;
-    const size_t clipCount = notes.size();
-    for (int k = 1; k * clipBeats < songBeats - 0.000001; ++k) {
-        const double shift = k * clipBeats;
-        for (size_t i = 0; i < clipCount; ++i) {
-            TimedNote n = notes[i];
-            n.start += shift;
-            if (n.start < songBeats) notes.push_back(n);
-        }
-    }
+bool followsOtherPart(int32_t follow, int part) {
+    return follow >= kFollowMelody && follow <= kFollowPad && follow - 1 != part;
 }
 
 void gatherReference(const Song& song, int p, const GenRequest& rq, int32_t bars, std::vector<TimedNote>& ref) {

@@ -2,7 +2,7 @@
 // segments split while the song's arc rises and merged while it falls.
 //
 // Reading used throughout the melody styles: a chance that stands after other
-// conditions is drawn only when those conditions already hold (the tests read
+// conditions is drawn only when those conditions already hold (the conditions read
 // left to right and stop at the first that fails).
 #include "engine/gen/melody_contour.h"
 
@@ -42,7 +42,7 @@ size_t firstHighest(const std::vector<ContourSegment>& segs) {
 
 }  // namespace
 
-// Cuts the phrase at a few two-beat boundaries and walks a contour over the pieces:
+// Cuts the phrase at a few two-beat boundaries and walks a contour over the segments:
 // an optional upward leap first, after which the line only falls, else steps.
 std::vector<ContourSegment> buildContour(const GenContext& ctx, Rng& idea, int32_t n) {
     const Grid& g = ctx.grid;

@@ -53,8 +53,7 @@ void melodyMotif(const GenContext& ctx, std::vector<NoteEvent>& events) {
     }
 
     // An answer: an octave above the motif, in the gaps it leaves, a little more off the beat.
-    auto motifFromPattern = [&grid, &c, &S, &ctx, &occ, &pool, &legato, &maxLength, T, P, syncopate](Rng& r) {
-        (void)ctx;
+    auto motifFromPattern = [&](Rng& r) {
         std::vector<PhraseNote> phrase;
         const int32_t want = static_cast<int32_t>(std::lroundf(3.0f * c)) + 1;
         for (int32_t s : chooseOnsets(grid, r, want, S, std::min(syncopate + 0.2f, 1.0f), occ, 0, false)) {

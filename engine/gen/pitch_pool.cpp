@@ -51,7 +51,8 @@ PitchPool buildPitchPool(const HarmonyView& view, Rng& rng, int32_t want, bool a
             if (d >= lo && d <= hi) pool.degrees.push_back(d);
         }
     std::sort(pool.degrees.begin(), pool.degrees.end());
-    pool.tonicIndex = static_cast<int32_t>(std::find(pool.degrees.begin(), pool.degrees.end(), 0) - pool.degrees.begin());
+    const auto tonic = std::find(pool.degrees.begin(), pool.degrees.end(), 0);
+    pool.tonicIndex = static_cast<int32_t>(tonic - pool.degrees.begin());
     pool.count = count;
     return pool;
 }

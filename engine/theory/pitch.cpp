@@ -6,6 +6,20 @@
 
 namespace vk {
 
+namespace {
+
+// Chords hold at most five tones: an insertion sort is all they need.
+void sortTones(int* t, int n) {
+    for (int i = 1; i < n; ++i) {
+        const int v = t[i];
+        int j = i - 1;
+        for (; j >= 0 && t[j] > v; --j) t[j + 1] = t[j];
+        t[j + 1] = v;
+    }
+}
+
+}  // namespace
+
 int foldOctave(int p) {
     if (p < kLowestPitch) return 23 - floorMod(23 - p, 12);
     if (p > kHighestPitch) return 104 + floorMod(p - 104, 12);
@@ -53,20 +67,20 @@ int voicePadChord(const Song& song, const Step& step, int shift, int octave, int
 
     int tone[kMaxChordTones];
     for (int i = 0; i < n; ++i) tone[i] = degreeSemitone(parent, step.note + shift + chord.offsets[i]);
-    std::sort(tone, tone + n);
+    sortTones(tone, n);
 
     for (int r = std::min(step.invert & 3, n); r > 0; --r) {
         tone[0] += 12;
-        std::sort(tone, tone + n);
+        sortTones(tone, n);
     }
     // Two-tone chords ("FIFTH") stay close.
     if (step.spread >= 1 && n >= 3) {
         tone[n - 2] -= 12;
-        std::sort(tone, tone + n);
+        sortTones(tone, n);
         if (step.spread >= 2) {
             tone[1] += 12;
             tone[0] -= 12;
-            std::sort(tone, tone + n);
+            sortTones(tone, n);
         }
     }
 
@@ -82,7 +96,7 @@ int voicePadChord(const Song& song, const Step& step, int shift, int octave, int
         int p = foldOctave(t + song.key + (song.key > 5 ? 36 : 48) + 12 * octave + transpose);
         if (std::find(out, out + written, p) == out + written) out[written++] = p;
     }
-    std::sort(out, out + written);
+    sortTones(out, written);
     return written;
 }
 
