@@ -7,6 +7,7 @@
 
 #include "engine/gen/context.h"
 #include "engine/gen/generators.h"
+#include "melody_style_fixture.h"
 #include "engine/gen/melody_contour.h"
 
 namespace {
@@ -14,22 +15,10 @@ namespace {
 using vk::ContourSegment;
 
 std::unique_ptr<vk::Song> contourSong(int grid, int bars, uint32_t seed, uint32_t varySeed = 7) {
-    auto song = std::make_unique<vk::Song>();
-    song->bars = bars;
-    vk::Part& p = song->parts[vk::kMelody];
-    p.grid = grid;
-    p.seed = seed;
-    p.varySeed = varySeed;
-    p.style = 2;
-    return song;
+    return vktest::plainMelodySong(grid, bars, seed, varySeed, 2);
 }
 
-std::vector<vk::NoteEvent> contourEvents(const vk::Song& song) {
-    vk::GenContext ctx(song, vk::kMelody);
-    std::vector<vk::NoteEvent> events;
-    vk::melodyContour(ctx, events);
-    return events;
-}
+std::vector<vk::NoteEvent> contourEvents(const vk::Song& song) { return vktest::rawEvents(song, vk::melodyContour); }
 
 std::vector<ContourSegment> contourOf(const vk::Song& song) {
     vk::GenContext ctx(song, vk::kMelody);

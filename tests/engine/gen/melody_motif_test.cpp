@@ -10,6 +10,7 @@
 
 #include "engine/gen/context.h"
 #include "engine/gen/generators.h"
+#include "melody_style_fixture.h"
 #include "engine/gen/pitch_pool.h"
 
 namespace {
@@ -21,22 +22,10 @@ constexpr float kOrnamentVelocity = 0.5f;
 constexpr float kAddedVelocity = 0.55f;
 
 std::unique_ptr<vk::Song> motifSong(int grid, int bars, uint32_t seed, uint32_t varySeed = 3) {
-    auto song = std::make_unique<vk::Song>();
-    song->bars = bars;
-    vk::Part& p = song->parts[vk::kMelody];
-    p.grid = grid;
-    p.seed = seed;
-    p.varySeed = varySeed;
-    p.style = 3;
-    return song;
+    return vktest::plainMelodySong(grid, bars, seed, varySeed, 3);
 }
 
-std::vector<vk::NoteEvent> motifEvents(const vk::Song& song) {
-    vk::GenContext ctx(song, vk::kMelody);
-    std::vector<vk::NoteEvent> events;
-    vk::melodyMotif(ctx, events);
-    return events;
-}
+std::vector<vk::NoteEvent> motifEvents(const vk::Song& song) { return vktest::rawEvents(song, vk::melodyMotif); }
 
 // Steps within the bar of one layer's events, per bar.
 std::map<int, std::vector<int>> layer(const std::vector<vk::NoteEvent>& events, float velocity, int S) {

@@ -10,6 +10,7 @@
 
 #include "engine/gen/context.h"
 #include "engine/gen/generators.h"
+#include "melody_style_fixture.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ std::unique_ptr<vk::Song> oddSong(int grid, int bars, uint32_t seed, const Trait
     return song;
 }
 
-std::vector<vk::NoteEvent> run(vk::Generator gen, const vk::Song& song) {
-    vk::GenContext ctx(song, vk::kMelody);
-    std::vector<vk::NoteEvent> events;
-    gen(ctx, events);
-    return events;
-}
+std::vector<vk::NoteEvent> run(vk::Generator gen, const vk::Song& song) { return vktest::rawEvents(song, gen); }
 
 std::vector<int> accentPositions(const std::vector<vk::NoteEvent>& events) {
     std::vector<int> out;

@@ -51,6 +51,19 @@ inline std::unique_ptr<vk::Song> melodySong(const MelodySpec& s) {
     return song;
 }
 
+// A default song whose MELODY has the given grid, length, seeds and style.
+inline std::unique_ptr<vk::Song> plainMelodySong(int32_t grid, int32_t bars, uint32_t seed, uint32_t varySeed,
+                                                 int32_t style) {
+    auto song = std::make_unique<vk::Song>();
+    song->bars = bars;
+    vk::Part& p = song->parts[vk::kMelody];
+    p.grid = grid;
+    p.seed = seed;
+    p.varySeed = varySeed;
+    p.style = style;
+    return song;
+}
+
 // The raw events of one generator, before the finishing steps.
 template <typename Generator>
 std::vector<vk::NoteEvent> rawEvents(const vk::Song& song, Generator generate) {
