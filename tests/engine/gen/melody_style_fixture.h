@@ -84,10 +84,17 @@ inline std::vector<vk::NoteEvent> eventsIn(const std::vector<vk::NoteEvent>& eve
     return out;
 }
 
+// Field by field: the event has padding bytes, which a byte comparison would read.
+inline bool sameEvent(const vk::NoteEvent& a, const vk::NoteEvent& b) {
+    return a.pos == b.pos && a.length == b.length && a.note == b.note && a.velocity == b.velocity &&
+           a.accent == b.accent && a.slide == b.slide && a.keepVelocity == b.keepVelocity && a.chance == b.chance &&
+           a.ratchet == b.ratchet && a.voicing == b.voicing && a.invert == b.invert && a.spread == b.spread;
+}
+
 inline bool sameEvents(const std::vector<vk::NoteEvent>& a, const std::vector<vk::NoteEvent>& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::memcmp(&a[i], &b[i], sizeof(vk::NoteEvent)) != 0) return false;
+        if (!sameEvent(a[i], b[i])) return false;
     return true;
 }
 
