@@ -14,5 +14,12 @@ cmake --build build/sanitize --parallel "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The state loader under libFuzzer with ASan and UBSan for a bounded time, starting from
+# valid states the fuzz target writes itself.
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_FUZZ=ON -DVK_TESTS=OFF -DVK_BENCH=OFF
+cmake --build build/fuzz --parallel "$jobs" --target vk_state_fuzz
+VK_FUZZ_SEEDS=build/fuzz/corpus build/fuzz/tests/fuzz/vk_state_fuzz
+build/fuzz/tests/fuzz/vk_state_fuzz -max_total_time=60 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/ build/fuzz/corpus
+
 ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
 ctest --test-dir build/test --output-on-failure --parallel "$jobs"

@@ -1,0 +1,156 @@
+// Linked instances in one process: publication, adoption at the poll, isolation when the
+// link is off, the last publication winning, and the hub forgetting with its last member.
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstring>
+#include <memory>
+
+#include "plugin/link_hub.h"
+#include "plugin/processor.h"
+
+namespace {
+
+struct Linked : ::testing::Test {
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    void SetUp() override { hubForget(); }
+    void TearDown() override { hubForget(); }
+    static void hubForget() {
+        const juce::ScopedLock sl(vk::LinkHub::instance().lock);
+        vk::LinkHub::instance().forget();
+    }
+    static std::unique_ptr<VelkoraProcessor> make(bool link) {
+        auto p = std::make_unique<VelkoraProcessor>();
+        setLink(*p, link);
+        return p;
+    }
+    static void setLink(VelkoraProcessor& p, bool on) { p.apvts.getParameter("link")->setValueNotifyingHost(on ? 1.0f : 0.0f); }
+    static bool same(const VelkoraProcessor& a, const VelkoraProcessor& b) {
+        return std::memcmp(a.liveSong.get(), b.liveSong.get(), sizeof(vk::Song)) == 0;
+    }
+    static vk::LinkHub& hub() { return vk::LinkHub::instance(); }
+};
+
+TEST_F(Linked, TheFirstPollFillsAnEmptyHubAndAPublisherNeverAdoptsItself) {
+    auto a = make(true);
+    a->timerCallback();
+    EXPECT_TRUE(hub().holdsPublication());
+    EXPECT_EQ(a->linkSeenGeneration, hub().generation);
+    EXPECT_EQ(0, std::memcmp(hub().song.get(), a->liveSong.get(), sizeof(vk::Song)));
+    const int32_t v = a->songVersion.load();
+    const int32_t c = a->songChangeCounter.load();
+    a->regeneratePart(vk::kMelody, true, true);
+    a->timerCallback();
+    EXPECT_EQ(a->linkSeenGeneration, hub().generation);
+    EXPECT_EQ(a->songVersion.load(), v + 1);
+    EXPECT_EQ(a->songChangeCounter.load(), c);
+}
+
+TEST_F(Linked, DiceInOneReachesTheOthersAtTheirPoll) {
+    auto a = make(true), b = make(true), c = make(true);
+    a->clip = {{0.0, 2.0, 57, 0.5f}};
+    a->clipBeats = 4.0;
+    a->clipName = "riff";
+    a->regeneratePart(vk::kBass, true, true);
+    ASSERT_FALSE(same(*a, *b));
+    for (VelkoraProcessor* other : {b.get(), c.get()}) {
+        const int32_t v = other->songVersion.load();
+        const int32_t n = other->songChangeCounter.load();
+        other->timerCallback();
+        EXPECT_TRUE(same(*a, *other));
+        EXPECT_EQ(other->songVersion.load(), v + 1);
+        EXPECT_EQ(other->songChangeCounter.load(), n + 1);
+        EXPECT_EQ(other->clip.size(), 1u);
+        EXPECT_EQ(other->clipBeats, 4.0);
+        EXPECT_EQ(other->clipName, "riff");
+        other->timerCallback();  // nothing new: no second adoption
+        EXPECT_EQ(other->songChangeCounter.load(), n + 1);
+    }
+    // Removing the clip in one removes it in the others; the song stays.
+    const int32_t v = b->songVersion.load();
+    a->clearClip();
+    b->timerCallback();
+    EXPECT_TRUE(b->clip.empty());
+    EXPECT_EQ(b->clipBeats, 0.0);
+    EXPECT_TRUE(b->clipName.isEmpty());
+    EXPECT_TRUE(same(*a, *b));
+    EXPECT_EQ(b->songVersion.load(), v + 1);
+}
+
+TEST_F(Linked, LinkOffIsolatesAndSwitchingOnAdopts) {
+    auto a = make(true), b = make(false);
+    b->regeneratePart(vk::kPad, true, true);
+    EXPECT_FALSE(hub().holdsPublication()) << "an unlinked instance published";
+    a->regeneratePart(vk::kMelody, true, true);
+    const auto before = std::make_unique<vk::Song>(*b->liveSong);
+    b->timerCallback();
+    EXPECT_EQ(0, std::memcmp(before.get(), b->liveSong.get(), sizeof(vk::Song)));
+    EXPECT_EQ(b->linkSeenGeneration, 0);
+    setLink(*b, true);
+    b->timerCallback();
+    EXPECT_TRUE(same(*a, *b));
+}
+
+TEST_F(Linked, TheLastPublicationWins) {
+    auto a = make(true), b = make(true), c = make(true);
+    a->regeneratePart(vk::kMelody, true, true);
+    b->regenerateSong();
+    for (VelkoraProcessor* p : {a.get(), b.get(), c.get()}) p->timerCallback();
+    EXPECT_TRUE(same(*a, *b));
+    EXPECT_TRUE(same(*c, *b));
+    EXPECT_EQ(0, std::memcmp(hub().song.get(), b->liveSong.get(), sizeof(vk::Song)));
+}
+
+TEST_F(Linked, ARestoredStateGivesWayToTheHubsPublication) {
+    auto a = make(true), b = make(true);
+    b->regenerateSong();
+    juce::MemoryBlock saved;
+    b->getStateInformation(saved);
+    a->regeneratePart(vk::kBass, true, true);  // the hub now holds a's song
+    b->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    EXPECT_EQ(b->linkSeenGeneration, 0);
+    EXPECT_FALSE(same(*a, *b));
+    b->timerCallback();
+    EXPECT_TRUE(same(*a, *b));
+}
+
+TEST_F(Linked, TheHubForgetsWhenItsLastMemberIsGone) {
+    auto saved = std::make_unique<VelkoraProcessor>();
+    saved->regenerateSong();
+    juce::MemoryBlock state;
+    saved->getStateInformation(state);
+    {
+        auto a = make(true), b = make(true);
+        a->regeneratePart(vk::kMelody, true, true);
+        b->timerCallback();
+        a.reset();
+        EXPECT_TRUE(hub().holdsPublication()) << "one member is still there";
+    }
+    EXPECT_FALSE(hub().holdsPublication());
+
+    // A project opened later keeps its own restored song and shares it.
+    auto c = make(true), d = make(true);
+    c->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    d->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    c->timerCallback();
+    d->timerCallback();
+    EXPECT_TRUE(same(*c, *saved));
+    EXPECT_TRUE(same(*d, *saved));
+
+    // Switching the link off leaves the hub too.
+    setLink(*c, false);
+    setLink(*d, false);
+    c->timerCallback();
+    d->timerCallback();
+    EXPECT_FALSE(hub().holdsPublication());
+}
+
+TEST_F(Linked, ACompatibilityQueryLeavesNoTrace) {
+    { auto probe = std::make_unique<VelkoraProcessor>(); }
+    EXPECT_FALSE(hub().holdsPublication());
+    EXPECT_EQ(hub().members, 0);
+}
+
+}  // namespace
