@@ -3,7 +3,7 @@
 
 #include "plugin/processor.h"
 
-VelkoraEditor::VelkoraEditor(VelkoraProcessor& p) : juce::AudioProcessorEditor(p), processor(p) {
+VelkoraEditor::VelkoraEditor(VelkoraProcessor& p) : juce::AudioProcessorEditor(p), velkora(p) {
     setSize(kWidth, kHeight);
 }
 

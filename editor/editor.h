@@ -10,13 +10,13 @@ public:
     static constexpr int kWidth = 1400;
     static constexpr int kHeight = 900;
 
-    explicit VelkoraEditor(VelkoraProcessor& processor);
+    explicit VelkoraEditor(VelkoraProcessor& owner);
     ~VelkoraEditor() override;
 
     void paint(juce::Graphics&) override;
 
 private:
-    VelkoraProcessor& processor;
+    VelkoraProcessor& velkora;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VelkoraEditor)
 };

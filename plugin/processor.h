@@ -63,6 +63,12 @@ public:
     void setBars(int32_t bars);
     void setGrid(int part, int32_t grid);
     void clearClip();
+    // A MIDI file as the reference clip; false, with nothing changed, when it holds no
+    // note this system can read. Moves the song to the clip's key when it lies outside.
+    bool loadClip(const juce::File& file);
+    // One part (0..2) or all (-1) as a MIDI file in the temporary folder, for dragging
+    // out; the file's full path, or an empty string when it could not be written.
+    juce::String exportMidiClip(int part);
     // The length a saved state accepts nearest to `bars` (8, 16, 24, 32 or 64).
     static int32_t snapBars(int32_t bars);
 
@@ -90,8 +96,9 @@ public:
     uint32_t seedCounter = 0;
     // Guards the song, the clip fields and the link fields against each other's writers off
     // the audio thread: the host may save or load from its own thread while the link poll
-    // runs on the message thread. Taken before the hub's lock and before songLock, never
-    // while holding either.
+    // runs on the message thread. Every writer of liveSong or the clip fields holds it (it
+    // is re-entrant). Taken before the hub's lock and before songLock, never while holding
+    // either.
     juce::CriticalSection stateLock;
     bool linkMember = false;  // counted among the hub's members
 

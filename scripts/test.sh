@@ -20,6 +20,10 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build/fuzz --parallel "$jobs" --target vk_state_fuzz
 VK_FUZZ_SEEDS=build/fuzz/corpus build/fuzz/tests/fuzz/vk_state_fuzz
 build/fuzz/tests/fuzz/vk_state_fuzz -max_total_time=60 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/ build/fuzz/corpus
+# Reference clips from arbitrary bytes in place of a MIDI file, the same way.
+cmake --build build/fuzz --parallel "$jobs" --target vk_clip_fuzz
+VK_FUZZ_SEEDS=build/fuzz/clip-corpus build/fuzz/tests/fuzz/vk_clip_fuzz
+build/fuzz/tests/fuzz/vk_clip_fuzz -max_total_time=60 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/ build/fuzz/clip-corpus
 
 ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
 ctest --test-dir build/test --output-on-failure --parallel "$jobs"

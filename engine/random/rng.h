@@ -58,8 +58,12 @@ constexpr uint32_t kDiceAllSeedMul = 0x85EBCA77u;  // seedCounter x this: DICE A
 }  // namespace tag
 
 // Renewed seeds are always odd, hence never zero.
-inline uint32_t renewedSeed(uint32_t entropy, int part) { return deriveSeed(entropy, tag::kRenewSeed + part) | 1u; }
-inline uint32_t renewedVarySeed(uint32_t entropy, int part) { return deriveSeed(entropy, tag::kRenewVarySeed + part) | 1u; }
+inline uint32_t renewedSeed(uint32_t entropy, int part) {
+    return deriveSeed(entropy, tag::kRenewSeed + static_cast<uint32_t>(part)) | 1u;
+}
+inline uint32_t renewedVarySeed(uint32_t entropy, int part) {
+    return deriveSeed(entropy, tag::kRenewVarySeed + static_cast<uint32_t>(part)) | 1u;
+}
 
 // Two-level hash to a uniform value: deriveSeed(deriveSeed(s, a), b).
 inline float hashUniform2(uint32_t s, uint32_t a, uint32_t b) { return hashUniform(deriveSeed(deriveSeed(s, a), b)); }

@@ -1,13 +1,16 @@
 // Fuzzes loading a saved state. The first byte picks what the rest is taken as:
-//   0: a state block as a host hands it over
-//   1: a song record, wrapped into a complete state block
+//   0: a state block as a host hands it to the processor
+//   1: a song record, wrapped into a complete state block for the processor
 //   2: a song record read on its own
 // Whatever a load accepts must save again to a record that reads back to the same bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include "engine/song.h"
+#include "plugin/processor.h"
 #include "plugin/state.h"
 
 namespace {
@@ -28,10 +31,32 @@ void checkSettled(const vk::Song& song, const vk::ClipData& clip) {
     if (song2 == nullptr || recordOf(*song2, clip2) != once) std::abort();
 }
 
+// Made once and never destroyed: the fuzzer ends with exit(), and the framework's own
+// statics may already be gone by the time ours would be.
+VelkoraProcessor& processor() {
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI();
+    static auto* instance = new VelkoraProcessor();
+    juce::ignoreUnused(juce);
+    return *instance;
+}
+
 void loadBlock(const void* data, int size) {
-    const auto tree = vk::readStateBlock(data, size);
-    const vk::RestoredState r = vk::readStateTree(tree, kParams);
-    if (r.song != nullptr) checkSettled(*r.song, r.clip);
+    VelkoraProcessor& proc = processor();
+    const int32_t changes = proc.songChangeCounter.load();
+    proc.setStateInformation(data, size);
+    if (proc.songChangeCounter.load() == changes) return;
+    juce::MemoryBlock saved;
+    proc.getStateInformation(saved);
+    const juce::MemoryBlock record = vk::songRecordOfBlock(saved.getData(), static_cast<int>(saved.getSize()));
+    vk::ClipData clip;
+    const auto song = vk::readSongRecord(record.getData(), record.getSize(), clip);
+    if (song == nullptr) std::abort();
+    checkSettled(*song, clip);
+    // What the processor saved loads back to itself unchanged.
+    proc.setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    juce::MemoryBlock again;
+    proc.getStateInformation(again);
+    if (vk::songRecordOfBlock(again.getData(), static_cast<int>(again.getSize())) != record) std::abort();
 }
 
 juce::MemoryBlock wrapRecord(const uint8_t* data, size_t size) {
@@ -81,6 +106,7 @@ void writeSeedsIfAsked() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     writeSeedsIfAsked();
+    processor();
     return 0;
 }
 

@@ -8,13 +8,15 @@
 #include <memory>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "engine/gen/generate.h"
 #include "engine/random/rng.h"
 #include "engine/theory/pitch.h"
+#include "midi_export_fixture.h"
 #include "plugin/midi_export.h"
+
+using vk::test::bytesOf;
+using vk::test::on;
+using vk::test::silentSong;
 
 namespace {
 
@@ -60,28 +62,8 @@ ReadBack readBack(const juce::MemoryBlock& bytes) {
     return r;
 }
 
-juce::MemoryBlock bytesOf(const vk::Song& song, const vk::PlayParams& params, int part) {
-    juce::MemoryOutputStream out;
-    vk::renderMidiClip(song, params, part).writeTo(out, 1);
-    return out.getMemoryBlock();
-}
-
 ReadBack exported(const vk::Song& song, const vk::PlayParams& params, int part) {
     return readBack(bytesOf(song, params, part));
-}
-
-// A song whose steps are all off, 16 bars on the 1/16 grid.
-std::unique_ptr<vk::Song> silentSong() {
-    auto song = std::make_unique<vk::Song>();
-    for (auto& part : song->parts)
-        for (auto& s : part.steps) s = vk::Step{};
-    return song;
-}
-
-vk::Step& on(vk::Song& song, int part, int k) {
-    vk::Step& s = song.parts[part].steps[k];
-    s.on = 1;
-    return s;
 }
 
 TEST(MidiExport, FullBarOfSixteenthsFillsTheLoop) {
@@ -286,128 +268,6 @@ TEST(MidiExport, FileNameNamesPartKeyScaleBarsAndSeed) {
     song->key = 10;
     song->scale = 0;
     EXPECT_EQ(vk::midiClipFileName(*song, vk::kPad), juce::String("Velkora Pad Bb Major 8 bars beef.mid"));
-}
-
-// A parent folder of our own standing in for the shared temporary folder.
-struct ExportParent {
-    juce::File dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                         .getNonexistentChildFile("vk-export-test", "", false);
-    juce::File folder = dir.getChildFile("Velkora");
-    ExportParent() { dir.createDirectory(); }
-    ~ExportParent() { dir.deleteRecursively(); }
-};
-
-std::unique_ptr<vk::Song> smallSong() {
-    auto song = silentSong();
-    on(*song, vk::kMelody, 0);
-    on(*song, vk::kBass, 4);
-    return song;
-}
-
-TEST(MidiExportFile, WritesTheRenderedBytesIntoAPrivateFolder) {
-    ExportParent parent;
-    auto song = smallSong();
-    const vk::PlayParams params;
-    const juce::String path = vk::writeMidiClip(*song, params, vk::kAllParts, parent.dir);
-    ASSERT_TRUE(path.isNotEmpty());
-    EXPECT_EQ(juce::File(path), parent.folder.getChildFile(vk::midiClipFileName(*song, vk::kAllParts)));
-    juce::MemoryBlock written;
-    ASSERT_TRUE(juce::File(path).loadFileAsData(written));
-    EXPECT_EQ(written, bytesOf(*song, params, vk::kAllParts));
-
-    struct stat st {};
-    ASSERT_EQ(::lstat(parent.folder.getFullPathName().toRawUTF8(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-
-    // Twice: the same name and the same bytes, and no temporary file left behind.
-    EXPECT_EQ(vk::writeMidiClip(*song, params, vk::kAllParts, parent.dir), path);
-    juce::MemoryBlock again;
-    ASSERT_TRUE(juce::File(path).loadFileAsData(again));
-    EXPECT_EQ(again, written);
-    EXPECT_EQ(parent.folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*") +
-                  parent.folder.getNumberOfChildFiles(juce::File::findFilesAndDirectories, ".*"),
-              1);
-}
-
-TEST(MidiExportFile, ReplacesAnOldFileWhole) {
-    ExportParent parent;
-    auto song = smallSong();
-    const juce::File target = parent.folder.getChildFile(vk::midiClipFileName(*song, vk::kMelody));
-    parent.folder.createDirectory();
-    juce::MemoryBlock junk(100000, true);
-    target.replaceWithData(junk.getData(), junk.getSize());
-    ASSERT_EQ(vk::writeMidiClip(*song, vk::PlayParams{}, vk::kMelody, parent.dir), target.getFullPathName());
-    EXPECT_EQ(target.getSize(), static_cast<juce::int64>(bytesOf(*song, vk::PlayParams{}, vk::kMelody).getSize()));
-
-    // An empty folder of that name gives way too.
-    target.deleteFile();
-    target.createDirectory();
-    EXPECT_EQ(vk::writeMidiClip(*song, vk::PlayParams{}, vk::kMelody, parent.dir), target.getFullPathName());
-    EXPECT_TRUE(target.existsAsFile());
-}
-
-TEST(MidiExportFile, RefusesLinksAndFailuresReturnNoPath) {
-    auto song = smallSong();
-    const juce::String name = vk::midiClipFileName(*song, vk::kPad);
-    struct Case {
-        const char* name;
-        void (*plant)(const ExportParent&, const juce::String& fileName);
-    };
-    const Case cases[] = {
-        {"folder is a link", [](const ExportParent& p, const juce::String&) {
-             p.dir.getChildFile("elsewhere").createDirectory();
-             p.dir.getChildFile("elsewhere").createSymbolicLink(p.folder, true);
-         }},
-        {"file is a link", [](const ExportParent& p, const juce::String& fileName) {
-             p.folder.createDirectory();
-             p.dir.getChildFile("victim").replaceWithText("keep me");
-             p.dir.getChildFile("victim").createSymbolicLink(p.folder.getChildFile(fileName), true);
-         }},
-        {"file is a dangling link", [](const ExportParent& p, const juce::String& fileName) {
-             p.folder.createDirectory();
-             p.dir.getChildFile("nowhere").createSymbolicLink(p.folder.getChildFile(fileName), true);
-         }},
-        {"folder is a file", [](const ExportParent& p, const juce::String&) { p.folder.replaceWithText("x"); }},
-        {"a folder full of things stands at the name", [](const ExportParent& p, const juce::String& fileName) {
-             p.folder.getChildFile(fileName).getChildFile("inner").createDirectory();
-         }},
-        {"parent missing", [](const ExportParent& p, const juce::String&) { p.dir.deleteRecursively(); }},
-    };
-    for (const Case& c : cases) {
-        ExportParent parent;
-        c.plant(parent, name);
-        EXPECT_TRUE(vk::writeMidiClip(*song, vk::PlayParams{}, vk::kPad, parent.dir).isEmpty()) << c.name;
-        EXPECT_FALSE(parent.dir.getChildFile("elsewhere").getChildFile(name).exists()) << c.name;
-        if (parent.dir.getChildFile("victim").exists())
-            EXPECT_EQ(parent.dir.getChildFile("victim").loadFileAsString(), juce::String("keep me")) << c.name;
-        EXPECT_FALSE(parent.dir.getChildFile("nowhere").exists()) << c.name;
-    }
-    ExportParent parent;
-    EXPECT_TRUE(vk::writeMidiClip(*song, vk::PlayParams{}, 3, parent.dir).isEmpty());
-    EXPECT_TRUE(vk::writeMidiClip(*song, vk::PlayParams{}, -2, parent.dir).isEmpty());
-}
-
-TEST(MidiExportFile, RefusesWhatAnotherUserOwns) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs to hand files to another user";
-    auto song = smallSong();
-    const juce::String name = vk::midiClipFileName(*song, vk::kBass);
-    const uid_t other = 65534;  // nobody
-    {
-        ExportParent parent;
-        parent.folder.createDirectory();
-        ASSERT_EQ(::chown(parent.folder.getFullPathName().toRawUTF8(), other, other), 0);
-        EXPECT_TRUE(vk::writeMidiClip(*song, vk::PlayParams{}, vk::kBass, parent.dir).isEmpty());
-        EXPECT_FALSE(parent.folder.getChildFile(name).exists());
-    }
-    {
-        ExportParent parent;
-        parent.folder.createDirectory();
-        const juce::File planted = parent.folder.getChildFile(name);
-        planted.replaceWithText("theirs");
-        ASSERT_EQ(::chown(planted.getFullPathName().toRawUTF8(), other, other), 0);
-        EXPECT_TRUE(vk::writeMidiClip(*song, vk::PlayParams{}, vk::kBass, parent.dir).isEmpty());
-        EXPECT_EQ(planted.loadFileAsString(), juce::String("theirs"));
-    }
 }
 
 }  // namespace

@@ -4,17 +4,25 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 #include "plugin/midi_import.h"
+#include "plugin/processor.h"
 
 namespace {
 
 // A folder of fixtures that goes with the test.
+// Tests run in parallel processes: each folder is named after its process.
+int folderCount = 0;
+
 struct FixtureFolder {
     juce::File dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                         .getNonexistentChildFile("vk-import-test", "", false);
+                         .getChildFile("vk-import-test-" + juce::String(::getpid()) + "-" + juce::String(++folderCount));
     FixtureFolder() { dir.createDirectory(); }
     ~FixtureFolder() { dir.deleteRecursively(); }
 
@@ -284,6 +292,86 @@ TEST(MidiImport, KeyChangesOnlyForAClipMostlyOutsideTheKey) {
         EXPECT_EQ(vk::clipChangesKey(c.notes, key, scale), c.changes) << c.name;
         EXPECT_EQ(key, c.newKey) << c.name;
         EXPECT_EQ(scale, c.newScale) << c.name;
+    }
+}
+
+}  // namespace
+
+// The processor's load: the clip fields, and the song's key through one commit.
+namespace {
+
+struct ProcessorLoad : ::testing::Test {
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<VelkoraProcessor> proc = std::make_unique<VelkoraProcessor>();
+    FixtureFolder fx;
+
+    juce::File clipFile(const char* name, std::initializer_list<int> pitches) const {
+        juce::MidiMessageSequence seq;
+        double t = 0.0;
+        for (int p : pitches) {
+            auto on = juce::MidiMessage::noteOn(1, p, static_cast<juce::uint8>(100));
+            on.setTimeStamp(t);
+            auto off = juce::MidiMessage::noteOff(1, p);
+            off.setTimeStamp(t + 480.0);
+            seq.addEvent(on);
+            seq.addEvent(off);
+            t += 480.0;
+        }
+        return fx.write(name, fileBytes({seq}));
+    }
+
+    void setKey(int32_t key, int32_t scale) {
+        proc->editSong([=](vk::Song& s) {
+            s.key = key;
+            s.scale = scale;
+        });
+    }
+};
+
+TEST_F(ProcessorLoad, OffKeyClipMovesKeyAndScaleInOneCommit) {
+    setKey(9, 1);  // A Minor: an E major triad's G sharp lies outside
+    const auto before = std::make_unique<vk::Song>(proc->song());
+    const int32_t version = proc->songVersion.load();
+    ASSERT_TRUE(proc->loadClip(clipFile("e major.mid", {64, 68, 71, 64, 68, 71})));
+    EXPECT_EQ(proc->songVersion.load(), version + 1);
+    EXPECT_EQ(proc->song().key, 4);
+    EXPECT_EQ(proc->song().scale, 0);
+    EXPECT_EQ(proc->clip.size(), 6u);
+    EXPECT_EQ(proc->clipBeats, 8.0);
+    EXPECT_EQ(proc->clipName, juce::String("e major"));
+    // Nothing else of the song moves: the load composes nothing.
+    auto expected = std::make_unique<vk::Song>(*before);
+    expected->key = 4;
+    expected->scale = 0;
+    EXPECT_EQ(std::memcmp(expected.get(), &proc->song(), sizeof(vk::Song)), 0);
+}
+
+TEST_F(ProcessorLoad, ClipInKeyLeavesTheSong) {
+    setKey(9, 1);
+    const int32_t version = proc->songVersion.load();
+    ASSERT_TRUE(proc->loadClip(clipFile("c major.mid", {60, 62, 64, 65, 67, 69, 71})));
+    EXPECT_EQ(proc->songVersion.load(), version);
+    EXPECT_EQ(proc->song().key, 9);
+    EXPECT_EQ(proc->song().scale, 1);
+    EXPECT_EQ(proc->clip.size(), 7u);
+}
+
+TEST_F(ProcessorLoad, FailedLoadLeavesClipKeyAndScale) {
+    setKey(2, 2);
+    ASSERT_TRUE(proc->loadClip(clipFile("keep.mid", {62, 64, 65})));
+    const auto song = std::make_unique<vk::Song>(proc->song());
+    const std::vector<vk::TimedNote> clip = proc->clip;
+    const int32_t version = proc->songVersion.load();
+    const juce::String text = "not a MIDI file at all, though far off the key";
+    const juce::File bad = fx.write("bad.mid", juce::MemoryBlock(text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    for (const juce::File& f : {bad, fx.dir.getChildFile("missing.mid"), fx.dir}) {
+        EXPECT_FALSE(proc->loadClip(f));
+        EXPECT_EQ(proc->songVersion.load(), version);
+        EXPECT_EQ(std::memcmp(song.get(), &proc->song(), sizeof(vk::Song)), 0);
+        ASSERT_EQ(proc->clip.size(), clip.size());
+        EXPECT_EQ(proc->clip[2].pitch, 65);
+        EXPECT_EQ(proc->clipBeats, 4.0);
+        EXPECT_EQ(proc->clipName, juce::String("keep"));
     }
 }
 

@@ -244,19 +244,21 @@ TEST_F(Edits, BlocksNeverSeeHalfACommit) {
         });
     };
     commit(0);
+    const int32_t firstMarked = proc->songVersion.load();
     std::thread audio([&] {
         juce::AudioBuffer<float> buffer(2, 64);
         juce::MidiBuffer midi;
         while (!done.load()) {
             proc->processBlock(buffer, midi);
             head.ppq += 64.0 / 24000.0;
+            ++blocks;
+            if (proc->audioSongVersion < firstMarked) continue;  // still the initial song
             const vk::Song& s = *proc->audioSong;
             const int8_t mark = s.parts[vk::kPad].steps[0].note;
             bool whole = s.key == (mark + 28) % 12;
             for (int p = 0; p < 3 && whole; ++p)
                 for (const vk::Step& st : s.parts[p].steps) whole = whole && st.note == mark;
             if (!whole) ++torn;
-            ++blocks;
         }
     });
     for (int i = 1; i <= 4000; ++i) commit(i);

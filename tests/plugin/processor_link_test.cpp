@@ -4,8 +4,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <memory>
+#include <thread>
 
 #include "plugin/link_hub.h"
 #include "plugin/processor.h"
@@ -145,6 +149,39 @@ TEST_F(Linked, TheHubForgetsWhenItsLastMemberIsGone) {
     c->timerCallback();
     d->timerCallback();
     EXPECT_FALSE(hub().holdsPublication());
+}
+
+// Publishing, adopting, saving and the audio thread's copy all at once: an inverted lock
+// order anywhere would deadlock here.
+TEST_F(Linked, LockOrderHoldsUnderContention) {
+    auto a = make(true), b = make(true);
+    const auto run = [](auto body) {
+        return std::async(std::launch::async, [body] {
+            for (int i = 0; i < 150; ++i) body(i);
+        });
+    };
+    std::future<void> jobs[] = {
+        run([&a](int i) { a->editSong([i](vk::Song& s) { s.key = i % 12; }); }),
+        run([&b](int) { b->timerCallback(); }),
+        run([&b](int) {
+            juce::MemoryBlock saved;
+            b->getStateInformation(saved);
+        }),
+        run([&b](int) {
+            juce::AudioBuffer<float> audio(2, 32);
+            juce::MidiBuffer midi;
+            b->processBlock(audio, midi);
+        }),
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (auto& job : jobs) {
+        if (job.wait_until(deadline) != std::future_status::ready) {
+            ADD_FAILURE() << "the locks deadlocked";
+            std::abort();
+        }
+    }
+    b->timerCallback();
+    EXPECT_TRUE(same(*a, *b));
 }
 
 TEST_F(Linked, ACompatibilityQueryLeavesNoTrace) {

@@ -174,6 +174,7 @@ TEST_F(Restore, StateCallsFromAnotherThreadNeverRaceThePoll) {
     }
     auto restored = std::make_unique<VelkoraProcessor>();
     restored->regeneratePart(vk::kMelody, true, true);
+    restored->apvts.getParameter("link")->setValueNotifyingHost(1.0f);  // b stays linked after a load
     const juce::MemoryBlock restoredState = save(*restored);
     records[2] = record(restoredState);
 
@@ -181,20 +182,22 @@ TEST_F(Restore, StateCallsFromAnotherThreadNeverRaceThePoll) {
     std::atomic<int> mixed{0}, rounds{0};
     std::thread host([&] {
         while (!done.load()) {
-            load(*b, restoredState);
+            if (rounds % 8 == 0) load(*b, restoredState);
             juce::MemoryBlock saved;
             b->getStateInformation(saved);
             const juce::MemoryBlock r = record(saved);
             if (r != records[0] && r != records[1] && r != records[2]) ++mixed;
-            ++rounds;
-            // A short-lived instance made and dropped on this thread, as a host's scan does.
-            auto probe = std::make_unique<VelkoraProcessor>();
-            probe->apvts.getParameter("link")->setValueNotifyingHost(1.0f);
-            load(*probe, restoredState);
+            // Now and then a short-lived instance made and dropped on this thread, as a
+            // host's scan does, while its timer runs on the message thread.
+            if (rounds++ % 16 == 0) {
+                auto probe = std::make_unique<VelkoraProcessor>();
+                probe->apvts.getParameter("link")->setValueNotifyingHost(1.0f);
+                load(*probe, restoredState);
+            }
         }
         finished = true;
     });
-    for (int i = 0; i < 400 || rounds.load() < 20; ++i) {
+    for (int i = 0; i < 400 || rounds.load() < 300; ++i) {
         const vk::Song& next = *songs[i % 2];
         a->editSong([&next](vk::Song& s) { s = next; });
         b->timerCallback();

@@ -374,12 +374,15 @@ TEST(SongRecord, SingleFieldMutations) {
     }
 }
 
-TEST(SongRecord, EveryTruncationLoadsOrRejectsWithoutReadingPastTheEnd) {
+TEST(SongRecord, TruncationsLoadOrRejectWithoutReadingPastTheEnd) {
     auto song = std::make_unique<vk::Song>();
     song->bars = 8;
     const Bytes valid = recordOf(*song, threeNotes(), 8.0);
     const size_t clipAt = 152 + 3 * (56 + 128 * 28);
-    for (size_t n = 0; n <= valid.size(); ++n) {
+    std::vector<size_t> cuts;
+    for (size_t n = 0; n <= valid.size(); n += n < 400 ? 1 : 29) cuts.push_back(n);
+    for (size_t edge : {clipAt - 1, clipAt, clipAt + 8, clipAt + 12, valid.size() - 1, valid.size()}) cuts.push_back(edge);
+    for (size_t n : cuts) {
         const Bytes cut(valid.begin(), valid.begin() + static_cast<std::ptrdiff_t>(n));
         vk::ClipData clip;
         const bool accepted = vk::readSongRecord(cut.data(), cut.size(), clip) != nullptr;

@@ -178,7 +178,7 @@ TEST(RootOctaves, AnticipatesChordChangesButNeverOutOfTheLastBar) {
                 if (b < 7) expected.push_back(B - c.early);
                 EXPECT_EQ(offsetsIn(ev, b, B), expected) << c.grid << " bar " << b;
                 if (b == 7) continue;
-                const NoteEvent& early = vkt::inBar(ev, b, B).back();
+                const NoteEvent early = vkt::inBar(ev, b, B).back();
                 EXPECT_EQ(early.note, vk::bassNote(ctx, b + 1, vk::kRoleRoot));
                 EXPECT_FLOAT_EQ(early.length, 1.4f * static_cast<float>(S) + static_cast<float>(c.early));
                 EXPECT_EQ(early.accent, 1);

@@ -1,0 +1,156 @@
+// The saved state through the built module: what one instance saves, a fresh instance
+// restores to the same song, parameters and selection, and then plays the same MIDI.
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/gen/generate.h"
+#include "plugin/state.h"
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+
+struct Head : juce::AudioPlayHead {
+    PositionInfo info;
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+};
+
+struct HostedState : ::testing::Test {
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+
+    std::unique_ptr<juce::AudioPluginInstance> create() {
+        if (types.isEmpty()) format.findAllTypesForFile(types, juce::File(VK_PLUGIN_BUNDLE).getFullPathName());
+        if (types.size() != 1) return {};
+        juce::String error;
+        return format.createInstanceFromDescription(*types[0], kRate, kBlock, error);
+    }
+};
+
+// The host keeps the module's own state as base-64 text under "IComponent".
+juce::MemoryBlock componentState(const juce::MemoryBlock& hostState) {
+    juce::MemoryBlock out;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize())))
+        if (auto* c = xml->getChildByName("IComponent")) out.fromBase64Encoding(c->getAllSubText());
+    return out;
+}
+
+juce::MemoryBlock hostStateFor(const juce::MemoryBlock& component) {
+    juce::XmlElement state("VST3PluginState");
+    state.createNewChildElement("IComponent")->addTextElement(component.toBase64Encoding());
+    juce::MemoryBlock out;
+    juce::AudioProcessor::copyXmlToBinary(state, out);
+    return out;
+}
+
+juce::MemoryBlock recordOf(const juce::MemoryBlock& component) {
+    return vk::songRecordOfBlock(component.getData(), static_cast<int>(component.getSize()));
+}
+
+std::vector<juce::String> midiOf(juce::AudioPluginInstance& plugin, int blocks) {
+    Head head;
+    head.info.setBpm(128.0);
+    head.info.setIsPlaying(true);
+    plugin.setPlayHead(&head);
+    plugin.prepareToPlay(kRate, kBlock);
+    juce::AudioBuffer<float> audio(2, kBlock);
+    juce::MidiBuffer midi;
+    std::vector<juce::String> events;
+    for (int b = 0; b < blocks; ++b) {
+        const auto at = static_cast<juce::int64>(b) * kBlock;
+        head.info.setTimeInSamples(at);
+        head.info.setPpqPosition(static_cast<double>(at) / kRate * 128.0 / 60.0);
+        audio.clear();
+        midi.clear();
+        plugin.processBlock(audio, midi);
+        for (const auto meta : midi)
+            events.push_back(juce::String(at + meta.samplePosition) + " " + meta.getMessage().getDescription());
+    }
+    plugin.releaseResources();
+    plugin.setPlayHead(nullptr);
+    return events;
+}
+
+TEST_F(HostedState, AStateSavedByOneInstanceRestoresIntoAFreshOne) {
+    auto first = create();
+    ASSERT_NE(first, nullptr);
+
+    // A song, clip, selection and parameters of its own, handed over as a host would.
+    auto song = std::make_unique<vk::Song>();
+    vk::generateSong(*song, 777u, nullptr, 0.0);
+    song->key = 2;
+    const vk::ClipData clip{{{0.0, 1.0, 62, 0.5f}, {4.0, 2.0, 69, 0.8f}}, 8.0, "riff"};
+    juce::ValueTree params("PARAMS");
+    const std::pair<const char*, double> values[] = {{"transpose", 3.0}, {"swing", 0.4}, {"m_oct", 1.0},
+                                                     {"b_gate", 0.5}, {"p_vel", 0.3}};
+    for (const auto& [id, value] : values) {
+        juce::ValueTree p("PARAM");
+        p.setProperty("id", id, nullptr);
+        p.setProperty("value", value, nullptr);
+        params.appendChild(p, nullptr);
+    }
+    juce::MemoryBlock crafted;
+    vk::writeStateBlock(vk::buildStateTree(*song, clip, {2, 5, 1}, params), crafted);
+    const juce::MemoryBlock handed = hostStateFor(crafted);
+    first->setStateInformation(handed.getData(), static_cast<int>(handed.getSize()));
+
+    juce::MemoryBlock saved;
+    first->getStateInformation(saved);
+    const juce::MemoryBlock firstComponent = componentState(saved);
+    ASSERT_GT(firstComponent.getSize(), 8u);
+    juce::MemoryBlock expected;
+    vk::writeSongRecord(*song, clip.notes, clip.beats, expected);
+    EXPECT_EQ(recordOf(firstComponent), expected);
+
+    auto fresh = create();
+    ASSERT_NE(fresh, nullptr);
+    fresh->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    juce::MemoryBlock again;
+    fresh->getStateInformation(again);
+    const juce::MemoryBlock freshComponent = componentState(again);
+    EXPECT_EQ(recordOf(freshComponent), expected);
+
+    const auto tree = vk::readStateBlock(freshComponent.getData(), static_cast<int>(freshComponent.getSize()));
+    const vk::RestoredState restored = vk::readStateTree(tree, "PARAMS");
+    EXPECT_EQ(restored.selection.part, 2);
+    EXPECT_EQ(restored.selection.lane, 5);
+    EXPECT_EQ(restored.selection.flagMode, 1);
+    EXPECT_EQ(restored.clip.name, "riff");
+    ASSERT_TRUE(restored.params.isValid());
+    EXPECT_EQ(static_cast<double>(restored.params.getChildWithProperty("id", "transpose").getProperty("value")), 3.0);
+
+    const auto& a = first->getParameters();
+    const auto& b = fresh->getParameters();
+    ASSERT_EQ(a.size(), b.size());
+    for (int i = 0; i < a.size(); ++i) EXPECT_EQ(a[i]->getValue(), b[i]->getValue()) << a[i]->getName(64);
+
+    const auto firstMidi = midiOf(*first, 400);
+    const auto freshMidi = midiOf(*fresh, 400);
+    EXPECT_FALSE(firstMidi.empty());
+    EXPECT_EQ(firstMidi, freshMidi);
+    auto untouched = create();
+    ASSERT_NE(untouched, nullptr);
+    EXPECT_NE(midiOf(*untouched, 400), firstMidi) << "the restored song plays like the initial one";
+}
+
+TEST_F(HostedState, ADamagedStateLeavesTheInstanceWorking) {
+    auto plugin = create();
+    ASSERT_NE(plugin, nullptr);
+    juce::MemoryBlock before;
+    plugin->getStateInformation(before);
+    const juce::MemoryBlock song = recordOf(componentState(before));
+    juce::MemoryBlock junk;
+    junk.append("\x56\x43\x32\x21\xff\xff\xff\x7f<VELKORA song=\"4000000000.AAAA\"", 40);
+    const juce::MemoryBlock handed = hostStateFor(junk);
+    plugin->setStateInformation(handed.getData(), static_cast<int>(handed.getSize()));
+    juce::MemoryBlock after;
+    plugin->getStateInformation(after);
+    EXPECT_EQ(recordOf(componentState(after)), song);
+}
+
+}  // namespace
