@@ -16,45 +16,45 @@ juce::String partParamId(int part, const char* suffix) {
 
 namespace {
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter(const ParamSpec& spec, const juce::String& id,
+std::unique_ptr<juce::RangedAudioParameter> makeParameter(const ParamSpec& def, const juce::String& id,
                                                           const juce::String& name) {
     const juce::ParameterID pid(id, kParamIdVersion);
-    switch (spec.kind) {
+    switch (def.kind) {
         case ParamKind::Int:
-            return std::make_unique<juce::AudioParameterInt>(pid, name, static_cast<int>(spec.minValue),
-                                                             static_cast<int>(spec.maxValue),
-                                                             static_cast<int>(spec.defaultValue));
+            return std::make_unique<juce::AudioParameterInt>(pid, name, static_cast<int>(def.minValue),
+                                                             static_cast<int>(def.maxValue),
+                                                             static_cast<int>(def.defaultValue));
         case ParamKind::Choice:
             return std::make_unique<juce::AudioParameterChoice>(
                 pid, name, juce::StringArray(outChoiceNames, static_cast<int>(std::size(outChoiceNames))),
-                static_cast<int>(spec.defaultValue));
+                static_cast<int>(def.defaultValue));
         case ParamKind::Bool:
-            return std::make_unique<juce::AudioParameterBool>(pid, name, spec.defaultValue > 0.5f);
+            return std::make_unique<juce::AudioParameterBool>(pid, name, def.defaultValue > 0.5f);
         case ParamKind::Float:
             break;
     }
-    if (spec.skew == 1.0f && spec.interval == 0.01f)
-        return std::make_unique<juce::AudioParameterFloat>(pid, name, spec.minValue, spec.maxValue, spec.defaultValue);
+    if (def.skew == 1.0f && def.interval == 0.01f)
+        return std::make_unique<juce::AudioParameterFloat>(pid, name, def.minValue, def.maxValue, def.defaultValue);
     return std::make_unique<juce::AudioParameterFloat>(
-        pid, name, juce::NormalisableRange<float>(spec.minValue, spec.maxValue, spec.interval, spec.skew, false),
-        spec.defaultValue);
+        pid, name, juce::NormalisableRange<float>(def.minValue, def.maxValue, def.interval, def.skew, false),
+        def.defaultValue);
 }
 
 }  // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout() {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (const ParamSpec& spec : globalParamTable) layout.add(makeParameter(spec, spec.id, spec.name));
+    for (const ParamSpec& def : globalParamTable) layout.add(makeParameter(def, def.id, def.name));
     for (int p = 0; p < kPartCount; ++p)
-        for (const ParamSpec& spec : partParamTable)
-            layout.add(makeParameter(spec, partParamId(p, spec.id), juce::String(paramPartNames[p]) + spec.name));
+        for (const ParamSpec& def : partParamTable)
+            layout.add(makeParameter(def, partParamId(p, def.id), juce::String(paramPartNames[p]) + def.name));
     return layout;
 }
 
-float readParam(const ParamSpec& spec, const std::atomic<float>* raw) {
+float readParam(const ParamSpec& def, const std::atomic<float>* raw) {
     float v = raw->load(std::memory_order_relaxed);
-    if (!std::isfinite(v)) v = spec.defaultValue;
-    return juce::jlimit(spec.minValue, spec.maxValue, v);
+    if (!std::isfinite(v)) v = def.defaultValue;
+    return juce::jlimit(def.minValue, def.maxValue, v);
 }
 
 bool operator==(const PartPlayParams& a, const PartPlayParams& b) {

@@ -62,7 +62,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeParameterLayout();
 
 // A raw parameter value made safe for playing: a value that is not finite (a
 // project file can hold "nan") becomes the default, then it is clamped to the range.
-float readParam(const ParamSpec& spec, const std::atomic<float>* raw);
+float readParam(const ParamSpec& def, const std::atomic<float>* raw);
 
 struct PartPlayParams {
     uint8_t on = 1;

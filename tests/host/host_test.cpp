@@ -198,7 +198,12 @@ TEST_F(Hosted, BusesAudioOutAndMidiInOut) {
     EXPECT_EQ(plugin->getBus(false, 0)->getName(), juce::String("Output"));
     EXPECT_EQ(plugin->getBus(false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
 
-    auto* component = static_cast<Steinberg::Vst::IComponent*>(plugin->getPlatformSpecificData());
+    struct ComponentOf : juce::ExtensionsVisitor {
+        Steinberg::Vst::IComponent* component = nullptr;
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+    } visitor;
+    plugin->getExtensions(visitor);
+    auto* component = visitor.component;
     ASSERT_NE(component, nullptr);
     const auto busName = [component](Steinberg::Vst::BusDirection dir) {
         EXPECT_EQ(component->getBusCount(Steinberg::Vst::kEvent, dir), 1);

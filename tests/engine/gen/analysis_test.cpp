@@ -4,19 +4,13 @@
 #include <memory>
 
 #include "engine/gen/analysis.h"
+#include "clip_fixture.h"
 
 namespace {
 
 using vk::TimedNote;
 
-TimedNote note(double start, double length, int pitch) {
-    TimedNote n;
-    n.start = start;
-    n.length = length;
-    n.pitch = pitch;
-    n.velocity = 0.8f;
-    return n;
-}
+TimedNote note(double start, double length, int pitch) { return vktest::clipNote(start, length, pitch); }
 
 std::unique_ptr<vk::Song> cMajor(int bars = 8) {
     auto song = std::make_unique<vk::Song>();

@@ -8,18 +8,13 @@
 
 #include "engine/gen/context.h"
 #include "engine/gen/follow.h"
+#include "clip_fixture.h"
 
 namespace {
 
 using vk::TimedNote;
 
-TimedNote note(double start, double length, int pitch = 60) {
-    TimedNote n;
-    n.start = start;
-    n.length = length;
-    n.pitch = pitch;
-    return n;
-}
+TimedNote note(double start, double length, int pitch = 60) { return vktest::clipNote(start, length, pitch); }
 
 struct Fixture {
     std::unique_ptr<vk::Song> song = std::make_unique<vk::Song>();

@@ -9,6 +9,7 @@
 #include "engine/gen/context.h"
 #include "engine/gen/generate.h"
 #include "engine/gen/harmony.h"
+#include "clip_fixture.h"
 
 namespace {
 
@@ -16,14 +17,7 @@ using vk::GenRequest;
 using vk::Song;
 using vk::TimedNote;
 
-TimedNote note(double start, double length, int pitch) {
-    TimedNote n;
-    n.start = start;
-    n.length = length;
-    n.pitch = pitch;
-    n.velocity = 0.8f;
-    return n;
-}
+TimedNote note(double start, double length, int pitch) { return vktest::clipNote(start, length, pitch); }
 
 GenRequest dice(uint32_t entropy) {
     GenRequest rq;

@@ -110,10 +110,10 @@ std::vector<MelodySpec> cycleSpecs(float polymeter) {
 // group starts on it, above it the cycle runs on across the bar lines.
 TEST(MelodyArpCycle, EntryZeroAccentsAndRestarts) {
     for (float polymeter : {0.0f, 0.5f, 0.8f}) {
-        for (const MelodySpec& spec : cycleSpecs(polymeter)) {
-            auto song = melodySong(spec);
-            const vk::Grid g(spec.grid, spec.bars);
-            const int32_t stride = spec.traits[vk::kDensity] < 0.3f ? vk::halfBeatSteps(g) : 1;
+        for (const MelodySpec& setup : cycleSpecs(polymeter)) {
+            auto song = melodySong(setup);
+            const vk::Grid g(setup.grid, setup.bars);
+            const int32_t stride = setup.traits[vk::kDensity] < 0.3f ? vk::halfBeatSteps(g) : 1;
             const int32_t cycleLen = ideaOf(*song).cycleLen;
             const auto ev = rawEvents(*song, vk::melodyArpCycle);
             std::vector<int32_t> accents;
@@ -141,11 +141,11 @@ TEST(MelodyArpCycle, EntryZeroAccentsAndRestarts) {
 // Without development the figure repeats; bars 8-11 play it one pool step higher.
 TEST(MelodyArpCycle, DevelopAtThresholdKeepsTheFigure) {
     for (uint32_t seed = 1; seed <= 20; ++seed) {
-        MelodySpec spec = plainSpec(seed * 977u);
-        spec.traits[vk::kDevelop] = 0.08f;
-        auto song = melodySong(spec);
+        MelodySpec setup = plainSpec(seed * 977u);
+        setup.traits[vk::kDevelop] = 0.08f;
+        auto song = melodySong(setup);
         const ArpIdea idea = ideaOf(*song);
-        const int32_t S = vk::Grid(spec.grid, spec.bars).stepsPerBar;
+        const int32_t S = vk::Grid(setup.grid, setup.bars).stepsPerBar;
         const auto ev = rawEvents(*song, vk::melodyArpCycle);
         const auto first = eventsIn(ev, 0, 4 * S);
         EXPECT_TRUE(sameEvents(first, eventsIn(ev, 4 * S, 8 * S, 4 * S)));
@@ -157,10 +157,10 @@ TEST(MelodyArpCycle, DevelopAtThresholdKeepsTheFigure) {
     }
     bool developed = false;
     for (uint32_t seed = 1; seed <= 20 && !developed; ++seed) {
-        MelodySpec spec = plainSpec(seed * 977u);
-        spec.traits[vk::kDevelop] = 0.09f;
-        auto song = melodySong(spec);
-        const int32_t S = vk::Grid(spec.grid, spec.bars).stepsPerBar;
+        MelodySpec setup = plainSpec(seed * 977u);
+        setup.traits[vk::kDevelop] = 0.09f;
+        auto song = melodySong(setup);
+        const int32_t S = vk::Grid(setup.grid, setup.bars).stepsPerBar;
         const auto ev = rawEvents(*song, vk::melodyArpCycle);
         developed = !sameEvents(eventsIn(ev, 0, 4 * S), eventsIn(ev, 4 * S, 8 * S, 4 * S));
     }
@@ -208,13 +208,13 @@ TEST(MelodyArpCycle, StrideLengthAndSlide) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MelodySpec spec = plainSpec(5);
-        spec.grid = c.grid;
-        spec.traits[vk::kDensity] = c.density;
-        spec.traits[vk::kGlide] = c.glide;
-        auto song = melodySong(spec);
+        MelodySpec setup = plainSpec(5);
+        setup.grid = c.grid;
+        setup.traits[vk::kDensity] = c.density;
+        setup.traits[vk::kGlide] = c.glide;
+        auto song = melodySong(setup);
         const auto ev = rawEvents(*song, vk::melodyArpCycle);
-        const vk::Grid g(c.grid, spec.bars);
+        const vk::Grid g(c.grid, setup.bars);
         ASSERT_EQ(static_cast<int32_t>(ev.size()), g.totalSteps / c.stride);  // no rests with SYNCOPATE 0
         for (size_t i = 0; i < ev.size(); ++i) {
             EXPECT_EQ(ev[i].pos, static_cast<int32_t>(i) * c.stride);
@@ -229,9 +229,9 @@ TEST(MelodyArpCycle, StrideLengthAndSlide) {
 TEST(MelodyArpCycle, OctaveLeapsNearTheClimax) {
     int leaps = 0;
     for (uint32_t seed = 1; seed <= 10; ++seed) {
-        MelodySpec spec = plainSpec(seed * 313u);
-        spec.traits[vk::kDevelop] = 1.0f;
-        auto song = melodySong(spec);
+        MelodySpec setup = plainSpec(seed * 313u);
+        setup.traits[vk::kDevelop] = 1.0f;
+        auto song = melodySong(setup);
         const vk::GenContext ctx(*song, vk::kMelody);
         const ArpIdea idea = ideaOf(*song);
         const int32_t T = idea.pool.tonicIndex;
@@ -251,7 +251,7 @@ TEST(MelodyArpCycle, OctaveLeapsNearTheClimax) {
 }
 
 TEST(MelodyArpCycle, ComposedMelodyKeepsItsGuarantees) {
-    for (const MelodySpec& spec : vktest::melodyMatrix()) vktest::checkComposedMelody(spec, 1);
+    for (const MelodySpec& setup : vktest::melodyMatrix()) vktest::checkComposedMelody(setup, 1);
 }
 
 }  // namespace

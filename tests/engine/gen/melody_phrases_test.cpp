@@ -68,8 +68,8 @@ std::vector<MelodySpec> structureSpecs() {
 TEST(MelodyPhraseStyles, NotesStayInThePoolRange) {
     for (const StyleCase& st : phraseStyles) {
         SCOPED_TRACE(st.name);
-        for (const MelodySpec& spec : structureSpecs()) {
-            auto song = melodySong(spec);
+        for (const MelodySpec& setup : structureSpecs()) {
+            auto song = melodySong(setup);
             const vk::GenContext ctx(*song, vk::kMelody);
             const PoolRange r = poolOf(*song, st.style);
             ASSERT_LE(r.lo, r.hi);
@@ -90,8 +90,8 @@ TEST(MelodyPhraseStyles, NotesStayInThePoolRange) {
 TEST(MelodyPhraseStyles, HeldNotesNeverRubAgainstTheChord) {
     for (const StyleCase& st : phraseStyles) {
         SCOPED_TRACE(st.name);
-        for (const MelodySpec& spec : structureSpecs()) {
-            auto song = melodySong(spec);
+        for (const MelodySpec& setup : structureSpecs()) {
+            auto song = melodySong(setup);
             const vk::GenContext ctx(*song, vk::kMelody);
             for (const vk::NoteEvent& e : rawEvents(*song, st.generate)) {
                 if (e.length < static_cast<float>(ctx.grid.stepsPerBeat)) continue;
@@ -103,9 +103,9 @@ TEST(MelodyPhraseStyles, HeldNotesNeverRubAgainstTheChord) {
 
 // The call fills the first bar; the answer, unvaried, lies in the first half of the second.
 TEST(MelodyCallResponse, PhraseShapeInUnvariedUnits) {
-    for (const MelodySpec& spec : structureSpecs()) {
-        auto song = melodySong(spec);
-        const int32_t S = vk::Grid(spec.grid, spec.bars).stepsPerBar;
+    for (const MelodySpec& setup : structureSpecs()) {
+        auto song = melodySong(setup);
+        const int32_t S = vk::Grid(setup.grid, setup.bars).stepsPerBar;
         const std::vector<vk::NoteEvent> events = rawEvents(*song, vk::melodyCallResponse);
         // Units 0 (A) and 4 (B) are plain copies of the composed phrases.
         for (int32_t unit : {0, 4}) {
@@ -123,7 +123,7 @@ TEST(MelodyCallResponse, PhraseShapeInUnvariedUnits) {
                     EXPECT_FLOAT_EQ(ev[i].velocity, 0.62f);
                 }
             }
-            if (spec.traits[vk::kDensity] > 0.5f) {
+            if (setup.traits[vk::kDensity] > 0.5f) {
                 EXPECT_GE(answers, 1);
                 EXPECT_LE(answers, 2);
             } else {
@@ -134,11 +134,11 @@ TEST(MelodyCallResponse, PhraseShapeInUnvariedUnits) {
 }
 
 TEST(MelodyCallResponse, EveryUnitHasOneAccentOnItsFirstNote) {
-    for (const MelodySpec& spec : structureSpecs()) {
-        auto song = melodySong(spec);
-        const int32_t S = vk::Grid(spec.grid, spec.bars).stepsPerBar;
+    for (const MelodySpec& setup : structureSpecs()) {
+        auto song = melodySong(setup);
+        const int32_t S = vk::Grid(setup.grid, setup.bars).stepsPerBar;
         const std::vector<vk::NoteEvent> events = rawEvents(*song, vk::melodyCallResponse);
-        for (int32_t u = 0; 2 * u < spec.bars; ++u) {
+        for (int32_t u = 0; 2 * u < setup.bars; ++u) {
             const auto ev = eventsIn(events, 2 * u * S, 2 * u * S + 2 * S);
             ASSERT_FALSE(ev.empty());
             int accents = 0;
@@ -152,9 +152,9 @@ TEST(MelodyCallResponse, EveryUnitHasOneAccentOnItsFirstNote) {
 // Pair phrases: the first bar ends half a beat early, the second starts at S - halfBeat
 // or S and leaves its last two beats free.
 TEST(MelodyPhrasePair, PhraseShapeInUnvariedUnits) {
-    for (const MelodySpec& spec : structureSpecs()) {
-        auto song = melodySong(spec);
-        const vk::Grid g(spec.grid, spec.bars);
+    for (const MelodySpec& setup : structureSpecs()) {
+        auto song = melodySong(setup);
+        const vk::Grid g(setup.grid, setup.bars);
         const int32_t S = g.stepsPerBar;
         const int32_t half = vk::halfBeatSteps(g);
         const std::vector<vk::NoteEvent> events = rawEvents(*song, vk::melodyPhrasePair);
@@ -212,10 +212,10 @@ TEST(MelodyPhraseStyles, DevelopDecidesWhetherAChangesForGood) {
         SCOPED_TRACE(st.name);
         for (float develop : {0.0f, 1.0f}) {
             bool changed = false;
-            for (MelodySpec spec : structureSpecs()) {
-                spec.traits[vk::kDevelop] = develop;
-                auto song = melodySong(spec);
-                const int32_t S = vk::Grid(spec.grid, spec.bars).stepsPerBar;
+            for (MelodySpec setup : structureSpecs()) {
+                setup.traits[vk::kDevelop] = develop;
+                auto song = melodySong(setup);
+                const int32_t S = vk::Grid(setup.grid, setup.bars).stepsPerBar;
                 const auto ev = rawEvents(*song, st.generate);
                 // Unit 8 (bars 16-17) is the A phrase as it stands after the first sixteen bars.
                 const bool same = sameEvents(eventsIn(ev, 0, 2 * S), eventsIn(ev, 16 * S, 18 * S, 16 * S));
@@ -231,14 +231,14 @@ TEST(MelodyPhraseStyles, DevelopDecidesWhetherAChangesForGood) {
 TEST(MelodyPhrasePair, DevelopZeroKeepsTheRhythm) {
     for (float develop : {0.0f, 1.0f}) {
         bool moved = false;
-        for (MelodySpec spec : structureSpecs()) {
-            spec.traits[vk::kDevelop] = develop;
-            auto song = melodySong(spec);
-            const int32_t S = vk::Grid(spec.grid, spec.bars).stepsPerBar;
+        for (MelodySpec setup : structureSpecs()) {
+            setup.traits[vk::kDevelop] = develop;
+            auto song = melodySong(setup);
+            const int32_t S = vk::Grid(setup.grid, setup.bars).stepsPerBar;
             const auto ev = rawEvents(*song, vk::melodyPhrasePair);
             std::vector<int32_t> onsets;
             for (const vk::NoteEvent& e : eventsIn(ev, 0, 2 * S)) onsets.push_back(e.pos);
-            for (int32_t u = 1; 2 * u < spec.bars; ++u) {
+            for (int32_t u = 1; 2 * u < setup.bars; ++u) {
                 if (vk::lineOfBar(2 * u) == 2) continue;
                 std::vector<int32_t> unitOnsets;
                 for (const vk::NoteEvent& e : eventsIn(ev, 2 * u * S, 2 * u * S + 2 * S, 2 * u * S))
@@ -257,16 +257,16 @@ TEST(MelodyPhrasePair, DevelopZeroKeepsTheRhythm) {
 TEST(MelodyPhraseStyles, ShorterSongsArePrefixes) {
     for (const StyleCase& st : phraseStyles) {
         SCOPED_TRACE(st.name);
-        MelodySpec spec;
-        spec.bars = 32;
-        spec.traits[vk::kDevelop] = 0.9f;
-        auto full = melodySong(spec);
+        MelodySpec setup;
+        setup.bars = 32;
+        setup.traits[vk::kDevelop] = 0.9f;
+        auto full = melodySong(setup);
         const auto whole = rawEvents(*full, st.generate);
         for (int32_t bars : {8, 9, 16, 24}) {
-            MelodySpec shorter = spec;
+            MelodySpec shorter = setup;
             shorter.bars = bars;
             auto song = melodySong(shorter);
-            const int32_t S = vk::Grid(spec.grid, bars).stepsPerBar;
+            const int32_t S = vk::Grid(setup.grid, bars).stepsPerBar;
             EXPECT_TRUE(sameEvents(rawEvents(*song, st.generate), eventsIn(whole, 0, bars * S))) << bars;
         }
     }
@@ -275,7 +275,7 @@ TEST(MelodyPhraseStyles, ShorterSongsArePrefixes) {
 TEST(MelodyPhraseStyles, ComposedMelodyKeepsItsGuarantees) {
     for (const StyleCase& st : phraseStyles) {
         SCOPED_TRACE(st.name);
-        for (const MelodySpec& spec : vktest::melodyMatrix()) vktest::checkComposedMelody(spec, st.style);
+        for (const MelodySpec& setup : vktest::melodyMatrix()) vktest::checkComposedMelody(setup, st.style);
     }
 }
 

@@ -98,11 +98,11 @@ inline bool sameEvents(const std::vector<vk::NoteEvent>& a, const std::vector<vk
     return true;
 }
 
-// The whole composing call over one spec: checks range, determinism and what must survive.
-inline void checkComposedMelody(const MelodySpec& spec, int32_t style) {
-    auto song = melodySong(spec);
+// The whole composing call over one setup: checks range, determinism and what must survive.
+inline void checkComposedMelody(const MelodySpec& setup, int32_t style) {
+    auto song = melodySong(setup);
     vk::Part& m = song->parts[vk::kMelody];
-    const int32_t n = vk::gridSteps(spec.grid) * spec.bars;
+    const int32_t n = vk::gridSteps(setup.grid) * setup.bars;
     const vk::Step locked = [] {
         vk::Step s;
         s.on = 1;
@@ -133,14 +133,14 @@ inline void checkComposedMelody(const MelodySpec& spec, int32_t style) {
     for (int32_t k = n; k < std::min(n + 8, vk::kMaxSteps); ++k)
         ASSERT_EQ(std::memcmp(&m.steps[k], &unused, sizeof(vk::Step)), 0) << k;
 
-    const int32_t d = vk::scaleAt(spec.scale).count;
+    const int32_t d = vk::scaleAt(setup.scale).count;
     int sounding = 0;
     for (int32_t k = 0; k < n; ++k) {
         const vk::Step& s = m.steps[k];
         if (!s.on || s.lock) continue;
         ++sounding;
         // A passing step on "1/32" may lie one degree beyond the range of its neighbour.
-        const int32_t extra = spec.grid == 4 && k % 2 == 1 ? 1 : 0;
+        const int32_t extra = setup.grid == 4 && k % 2 == 1 ? 1 : 0;
         ASSERT_GE(s.note, -d - 2 - extra) << k;
         ASSERT_LE(s.note, 2 * d + 2 + extra) << k;
     }
