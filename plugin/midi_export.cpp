@@ -23,16 +23,18 @@ constexpr double kRatchetShare = 0.6;
 constexpr double kMaxTick = 1 << 30;
 
 struct ExportNote {
-    int on;
-    int off;
+    double on;  // ticks as computed; the file rounds them
+    double off;
     int channel;  // 0-based
     int pitch;
     int velocity;
     bool dropped;
+    int offBefore;  // the note whose note-on this note-off must precede, or -1
 };
 
+// Rising with t, so that events sorted by time stay sorted by tick.
 int tickOf(double t) {
-    if (!std::isfinite(t)) return 0;
+    if (std::isnan(t)) return 0;
     return juce::roundToInt(std::clamp(t, 0.0, kMaxTick));
 }
 
@@ -95,14 +97,15 @@ void renderPart(const Song& song, const PlayParams& params, int p, int channel, 
             const double on = std::max(0.0, (k + static_cast<double>(step.timing)) * v + (k % 2 ? swing : 0.0) + h * v / r);
             const double off = std::max(on + kLeastTicks, std::min(lastTick, on + length));
             for (int i = 0; i < count; ++i)
-                notes.push_back({tickOf(on), tickOf(off), channel, pitches[i] & 0x7F, velocity, false});
+                notes.push_back({on, off, channel, pitches[i] & 0x7F, velocity, false, -1});
         }
     }
 }
 
 // A MIDI file pairs each note-on with the next note-off of its pitch and channel, so a
-// note still sounding when the same pitch starts again ends there, and the later note
-// keeps its own end. Of two starting on one tick only the later one can be heard.
+// note still sounding when the same pitch starts again ends there, its note-off just
+// before the new note-on, and the later note keeps its own end. Of two starting on one
+// tick only the later one can be heard.
 void separateRepeatedPitches(std::vector<ExportNote>& notes) {
     std::vector<size_t> order(notes.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -117,16 +120,22 @@ void separateRepeatedPitches(std::vector<ExportNote>& notes) {
         ExportNote& cur = notes[order[i]];
         const ExportNote& next = notes[order[i + 1]];
         if (cur.channel != next.channel || cur.pitch != next.pitch) continue;
-        if (next.on == cur.on)
+        if (tickOf(next.on) == tickOf(cur.on)) {
             cur.dropped = true;
-        else if (cur.off > next.on)
+        } else if (cur.off >= next.on) {
             cur.off = next.on;
+            cur.offBefore = static_cast<int>(order[i + 1]);
+        }
     }
 }
 
+// Events of one time keep the order in which the notes were computed (parts, steps,
+// hits, chord tones; each note-on before its own note-off), except that a note-off
+// that frees a pitch comes just before the note-on that takes it over.
 struct ExportEvent {
-    int tick;
-    int rank;  // 0 note-off, 1 note-on: a note ending on a tick frees its pitch for one starting there
+    double time;
+    int order;
+    bool isOn;
     const ExportNote* note;
 };
 
@@ -140,28 +149,32 @@ juce::MidiFile renderMidiClip(const Song& song, const PlayParams& params, int pa
 
     std::vector<ExportEvent> events;
     events.reserve(2 * notes.size());
-    for (const ExportNote& n : notes) {
+    for (size_t i = 0; i < notes.size(); ++i) {
+        const ExportNote& n = notes[i];
         if (n.dropped) continue;
-        events.push_back({n.on, 1, &n});
-        events.push_back({n.off, 0, &n});
+        const int at = 3 * static_cast<int>(i);
+        events.push_back({n.on, at, true, &n});
+        events.push_back({n.off, n.offBefore >= 0 ? 3 * n.offBefore - 1 : at + 1, false, &n});
     }
     std::stable_sort(events.begin(), events.end(), [](const ExportEvent& a, const ExportEvent& b) {
-        return a.tick != b.tick ? a.tick < b.tick : a.rank < b.rank;
+        return a.time != b.time ? a.time < b.time : a.order < b.order;
     });
 
     juce::MidiMessageSequence track;
+    int lastTick = 0;
     for (const ExportEvent& e : events) {
         const int channel = e.note->channel + 1;
-        juce::MidiMessage m = e.rank == 1 ? juce::MidiMessage::noteOn(channel, e.note->pitch, static_cast<juce::uint8>(e.note->velocity))
-                                          : juce::MidiMessage::noteOff(channel, e.note->pitch, static_cast<juce::uint8>(0));
-        m.setTimeStamp(e.tick);
+        juce::MidiMessage m = e.isOn ? juce::MidiMessage::noteOn(channel, e.note->pitch, static_cast<juce::uint8>(e.note->velocity))
+                                     : juce::MidiMessage::noteOff(channel, e.note->pitch, static_cast<juce::uint8>(0));
+        lastTick = tickOf(e.time);
+        m.setTimeStamp(lastTick);
         track.addEvent(m);
     }
     // The loop's end, or later when the last step's hits reach past it: a file ends
     // with its end-of-track, and no note may be lost to it.
     const int loopEnd = barsOf(song) * kExportTicksPerBar;
     juce::MidiMessage end = juce::MidiMessage::endOfTrack();
-    end.setTimeStamp(std::max(loopEnd, events.empty() ? 0 : events.back().tick));
+    end.setTimeStamp(std::max(loopEnd, lastTick));
     track.addEvent(end);
     track.updateMatchedPairs();
     track.sort();

@@ -53,7 +53,7 @@ inline constexpr StyleGenerator bassGenerators[6] = {
     {"root octaves", bassRootOctaves},
 };
 
-// The generator of a part (clamped) and style; a style past the table takes its last row,
+// The generator of a part (clamped) and style; a style outside the table takes its last row,
 // and the pad reads its style itself.
 Generator generatorFor(int32_t part, int32_t style);
 

@@ -24,9 +24,10 @@ bool Rng::chance(float p) { return p > uniform(); }
 
 int32_t Rng::randInt(int32_t a, int32_t b) {
     if (a >= b) return a;
-    const int32_t span = b - a;
+    // In 64 bits: the span of a range as wide as int32 itself overflows 32.
+    const int64_t span = static_cast<int64_t>(b) - a;
     const float scaled = uniform() * static_cast<float>(span + 1);
-    return a + std::min(static_cast<int32_t>(scaled), span);
+    return static_cast<int32_t>(a + std::min(static_cast<int64_t>(scaled), span));
 }
 
 float Rng::bell() {

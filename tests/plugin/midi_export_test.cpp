@@ -250,6 +250,64 @@ TEST(MidiExport, ComposedSongsPairCleanly) {
     }
 }
 
+// The track as written, before any reader re-sorts events of one tick.
+struct WrittenEvent {
+    int tick;
+    bool isOn;
+    int channel;
+    int pitch;
+};
+
+std::vector<WrittenEvent> writtenEvents(const vk::Song& song, const vk::PlayParams& params, int part) {
+    std::vector<WrittenEvent> events;
+    const juce::MidiFile file = vk::renderMidiClip(song, params, part);
+    const juce::MidiMessageSequence& t = *file.getTrack(0);
+    for (int i = 0; i < t.getNumEvents(); ++i) {
+        const juce::MidiMessage& m = t.getEventPointer(i)->message;
+        if (m.isNoteOn() || m.isNoteOff())
+            events.push_back({juce::roundToInt(m.getTimeStamp()), m.isNoteOn(), m.getChannel(), m.getNoteNumber()});
+    }
+    return events;
+}
+
+// Events of one tick keep the order in which the notes were computed, parts MELODY,
+// BASS, PAD; only a note-off that frees a pitch moves before the note-on taking it over,
+// so a reader that pairs in file order gets every note whole.
+TEST(MidiExport, EventsOfOneTickKeepTheComputedOrder) {
+    struct Case {
+        const char* name;
+        int part;
+        float swing;
+        void (*shape)(vk::Song&);
+        std::vector<std::pair<int, bool>> at;  // channel and on/off of the events at `tick`, in file order
+        int tick;
+    };
+    const Case cases[] = {
+        {"MELODY's note-on before BASS's note-off", vk::kAllParts, 0.0f,
+         [](vk::Song& s) { on(s, vk::kMelody, 2); on(s, vk::kBass, 0).length = 2.0f; },
+         {{1, true}, {2, false}}, 480},
+        {"a later step starting earlier ends on the earlier step's start", vk::kMelody, 1.0f,
+         [](vk::Song& s) { on(s, vk::kMelody, 1).timing = 0.45f; on(s, vk::kMelody, 2).timing = -0.45f; },
+         {{1, false}, {1, true}}, 444},
+    };
+    for (const Case& c : cases) {
+        auto song = silentSong();
+        c.shape(*song);
+        vk::PlayParams params;
+        params.swing = c.swing;
+        const auto events = writtenEvents(*song, params, c.part);
+        std::vector<std::pair<int, bool>> got;
+        std::map<std::pair<int, int>, bool> sounding;
+        for (const WrittenEvent& e : events) {
+            if (e.tick == c.tick) got.push_back({e.channel, e.isOn});
+            bool& s = sounding[{e.channel, e.pitch}];
+            EXPECT_NE(s, e.isOn) << c.name << ": unpaired event at " << e.tick;
+            s = e.isOn;
+        }
+        EXPECT_EQ(got, c.at) << c.name;
+    }
+}
+
 TEST(MidiExport, FileNameNamesPartKeyScaleBarsAndSeed) {
     auto song = silentSong();
     song->key = 9;

@@ -52,7 +52,8 @@ const std::vector<HitCase>& hitCases() {
          1.0, {{0.0, 0.02, 89}}},
         {"ratchet 3 on 1/16", 2, 0, [](Song&, Step& s, PlayParams&) { s.ratchet = 3; }, 1.0,
          {{0.0, 0.05, 89}, {1.0 / 12, 0.05, 89}, {2.0 / 12, 0.05, 89}}},
-        {"ratchet 0 reads as 1, above 4 as 4", 2, 0, [](Song&, Step& s, PlayParams&) { s.ratchet = 9; }, 1.0,
+        {"ratchet 0 reads as 1", 2, 0, [](Song&, Step& s, PlayParams&) { s.ratchet = 0; }, 1.0, {{0.0, 0.25, 89}}},
+        {"ratchet above 4 reads as 4", 2, 0, [](Song&, Step& s, PlayParams&) { s.ratchet = 9; }, 1.0,
          {{0.0, 0.0375, 89}, {0.0625, 0.0375, 89}, {0.125, 0.0375, 89}, {0.1875, 0.0375, 89}}},
         {"slide to the on step three steps later", 2, 0,
          [](Song& song, Step& s, PlayParams&) {
@@ -63,6 +64,12 @@ const std::vector<HitCase>& hitCases() {
          1.25, {{0.0, 0.78, 89}, {0.75, 0.25, 89}}},
         {"slide without a next step holds four bars", 2, 0, [](Song&, Step& s, PlayParams&) { s.slide = 1; }, 16.5,
          {{0.0, 16.03, 89}}},
+        {"slide to the last step the search looks at", 2, 0,
+         [](Song& song, Step& s, PlayParams&) {
+             s.slide = 1;
+             onStep(song, kMelody, 63).note = 2;
+         },
+         16.5, {{0.0, 15.78, 89}, {15.75, 0.25, 89}}},
         {"a ratchet ignores the slide", 2, 0,
          [](Song&, Step& s, PlayParams&) {
              s.slide = 1;

@@ -10,7 +10,9 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
+#include "engine/gen/generate.h"
 #include "engine/theory/scales.h"
 #include "plugin/link_hub.h"
 #include "plugin/processor.h"
@@ -166,6 +168,39 @@ TEST_F(Edits, GrowingKeepsTheOldBarsAndRepeatsTheHarmony) {
     for (int p = 0; p < 3; ++p) EXPECT_EQ(proc->knobPage[p], 0);
 }
 
+// A part that follows another must hear it as it will play: the parts are recomposed PAD,
+// BASS, MELODY, each getting its old bars back before the next one is composed.
+TEST_F(Edits, GrowingComposesEachPartAfterTheOneItFollowsIsRestored) {
+    proc->editSong([](vk::Song& s) {
+        s.parts[vk::kMelody].follow = vk::kFollowBass;
+        s.parts[vk::kBass].follow = vk::kFollowPad;
+    });
+    const auto before = std::make_unique<vk::Song>(song());
+    const std::vector<vk::TimedNote> noClip;
+    const auto grownInOrder = [&](const std::vector<int>& order) {
+        auto s = std::make_unique<vk::Song>(*before);
+        s->bars = 24;
+        for (int i = 0; i < vk::kMaxBars; ++i) {
+            s->chordDegree[i] = before->chordDegree[i % 16];
+            s->chordQuality[i] = before->chordQuality[i % 16];
+        }
+        vk::GenRequest rq;
+        rq.entropy = 1;
+        rq.clipNotes = &noClip;
+        for (int p : order) {
+            vk::generatePart(*s, p, rq);
+            const int kept = vk::gridSteps(before->parts[p].grid) * 16;
+            std::copy(before->parts[p].steps, before->parts[p].steps + kept, s->parts[p].steps);
+        }
+        return s;
+    };
+    const auto expected = grownInOrder({vk::kPad, vk::kBass, vk::kMelody});
+    ASSERT_FALSE(sameSong(*expected, *grownInOrder({vk::kMelody, vk::kBass, vk::kPad})))
+        << "the order of composing does not show in this song";
+    proc->setBars(24);
+    EXPECT_TRUE(sameSong(song(), *expected));
+}
+
 TEST_F(Edits, GridChangeClearsEveryLockTheNewGridCanRead) {
     // A long 1/8 song with every step locked, shrunk to 16 bars: its steps past bar 16 stay stored.
     proc->editSong([](vk::Song& s) {
@@ -190,6 +225,33 @@ TEST_F(Edits, GridChangeClearsEveryLockTheNewGridCanRead) {
 
     proc->setGrid(vk::kMelody, 7);
     EXPECT_EQ(song().parts[vk::kMelody].grid, 4);
+}
+
+// Going to a coarser grid the old grid's range is the wider one: every former step starts
+// afresh, locks included, and the part is composed on the new grid from its own seeds.
+TEST_F(Edits, ACoarserGridResetsEveryFormerStep) {
+    proc->editSong([](vk::Song& s) {
+        for (vk::Step& st : s.parts[vk::kPad].steps) st.lock = 1;
+    });
+    const auto before = std::make_unique<vk::Song>(song());
+    ASSERT_EQ(before->parts[vk::kPad].grid, 2);
+    auto expected = std::make_unique<vk::Song>(*before);
+    std::fill(expected->parts[vk::kPad].steps, expected->parts[vk::kPad].steps + 256, vk::Step{});
+    expected->parts[vk::kPad].grid = 0;
+    const std::vector<vk::TimedNote> noClip;
+    vk::GenRequest rq;
+    rq.entropy = 1;
+    rq.clipNotes = &noClip;
+    vk::generatePart(*expected, vk::kPad, rq);
+
+    proc->setGrid(vk::kPad, 0);
+    const vk::Part& pad = song().parts[vk::kPad];
+    EXPECT_EQ(pad.seed, before->parts[vk::kPad].seed);
+    EXPECT_EQ(pad.varySeed, before->parts[vk::kPad].varySeed);
+    int locked = 0;
+    for (int i = 0; i < 256; ++i) locked += pad.steps[i].lock;
+    EXPECT_EQ(locked, 0);
+    EXPECT_TRUE(sameSong(song(), *expected));
 }
 
 TEST_F(Edits, AThrowingEditReleasesTheLockAndCommitsNothing) {

@@ -249,6 +249,27 @@ TEST(GroupedPulses, TiesNeverCrossTheBar) {
     }
 }
 
+TEST(GroupedPulses, OctaveJumpsFollowTheVarySeedOnly) {
+    // Straight groups of 4 on 1/16: the seed still decides ties and fills (lengths, and the
+    // last group of odd bars), but the jumps of the first three groups come from VARY alone.
+    auto onsetNotes = [](uint32_t seed, uint32_t varySeed) {
+        auto s = makeSong(vk::kBass, 16, 2, kEveryBar, {{vk::kDensity, 0.8f}, {vk::kSyncopate, 0.1f},
+                                                        {vk::kMotion, 0.9f}, {vk::kDevelop, 1.0f}});
+        s->parts[vk::kBass].seed = seed;
+        s->parts[vk::kBass].varySeed = varySeed;
+        std::vector<std::pair<int, int>> notes;
+        for (const NoteEvent& e : bass(*s, vk::bassGroupedPulses))
+            if (e.accent && e.pos % 16 < 12) notes.emplace_back(e.pos, e.note);
+        return notes;
+    };
+    const auto base = onsetNotes(11u, 0x5EEDu);
+    ASSERT_EQ(base.size(), 16u * 3u);
+    for (uint32_t seed : kSeeds) EXPECT_EQ(onsetNotes(seed, 0x5EEDu), base) << seed;
+    int moved = 0;
+    for (uint32_t vary : kSeeds) moved += onsetNotes(11u, vary) != base ? 1 : 0;
+    EXPECT_GT(moved, 0);
+}
+
 TEST(OffbeatPulses, DensityChoosesTheSubSteps) {
     struct Case { int grid; float density; std::vector<int> inBeat; };
     const Case cases[] = {{2, 0.3f, {2}}, {2, 0.5f, {2, 3}}, {2, 0.7f, {1, 2, 3}},

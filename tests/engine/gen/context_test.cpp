@@ -236,6 +236,9 @@ TEST(GeneratorTable, StylesMapToTheirGenerators) {
     EXPECT_EQ(vk::generatorFor(vk::kBass, 0), &vk::bassGroupedPulses);
     EXPECT_EQ(vk::generatorFor(vk::kBass, 4), &vk::bassRiffCells);
     EXPECT_EQ(vk::generatorFor(vk::kBass, 9), &vk::bassRootOctaves);
+    // Negative styles too take the last row, not the first.
+    EXPECT_EQ(vk::generatorFor(vk::kMelody, -1), &vk::melodyPhrasePair);
+    EXPECT_EQ(vk::generatorFor(vk::kBass, -3), &vk::bassRootOctaves);
     for (int s = -1; s < 8; ++s) EXPECT_EQ(vk::generatorFor(vk::kPad, s), &vk::generatePad);
 }
 

@@ -240,6 +240,27 @@ TEST(GenerateSong, EveryPartIsRenewedFromTheSongSeed) {
     EXPECT_EQ(song->parts[vk::kMelody].follow, 7);
 }
 
+TEST(GenerateSong, FollowersComeLastInPadBassMelodyOrder) {
+    // MELODY follows BASS and BASS follows MELODY: the bass hears the old melody,
+    // the melody the new bass.
+    auto start = std::make_unique<Song>();
+    start->parts[vk::kMelody].follow = vk::kFollowBass;
+    start->parts[vk::kBass].follow = vk::kFollowMelody;
+    vk::generateSong(*start, 4040, nullptr, 0.0);  // something to follow in both parts
+
+    auto composed = copyOf(*start);
+    vk::generateSong(*composed, 515, nullptr, 0.0);
+
+    auto replay = [&](std::initializer_list<int> order) {
+        auto song = copyOf(*start);
+        for (int p : order) vk::generatePart(*song, p, dice(vk::deriveSeed(515, vk::tag::kSongPartEntropy + p)));
+        return song;
+    };
+    EXPECT_TRUE(sameBytes(composed.get(), replay({vk::kPad, vk::kBass, vk::kMelody}).get(), sizeof(Song)));
+    // The order is heard: the other way round gives another song.
+    EXPECT_FALSE(sameBytes(composed.get(), replay({vk::kPad, vk::kMelody, vk::kBass}).get(), sizeof(Song)));
+}
+
 TEST(GenerateSong, AFreePadWritesTheHarmony) {
     auto song = std::make_unique<Song>();
     for (int b = 0; b < vk::kMaxBars; ++b) song->chordDegree[b] = 6;

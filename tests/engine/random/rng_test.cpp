@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <vector>
 
@@ -80,6 +81,26 @@ TEST(Rng, RandIntBounds) {
         seen.insert(v);
     }
     EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST(Rng, RandIntOverTheWidestRanges) {
+    // Ranges whose span does not fit in 32 bits still give values inside them, spread over them.
+    struct Case { int32_t a, b; };
+    const Case cases[] = {{INT32_MIN, INT32_MAX}, {0, INT32_MAX}, {INT32_MIN, 0}, {-5, INT32_MAX}};
+    for (const Case& c : cases) {
+        vk::Rng r(11);
+        int64_t lo = INT64_MAX, hi = INT64_MIN;
+        for (int i = 0; i < 200; ++i) {
+            const int64_t v = r.randInt(c.a, c.b);
+            ASSERT_GE(v, c.a);
+            ASSERT_LE(v, c.b);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        const double width = static_cast<double>(c.b) - c.a;
+        EXPECT_LT(static_cast<double>(lo) - c.a, 0.1 * width) << c.a << " " << c.b;
+        EXPECT_GT(static_cast<double>(hi) - c.a, 0.9 * width) << c.a << " " << c.b;
+    }
 }
 
 TEST(Rng, WeightedPick) {
