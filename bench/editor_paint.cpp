@@ -27,7 +27,8 @@ struct Panel {
 };
 
 void report(benchmark::State& state, const char* name, double budgetSeconds) {
-    state.counters[name] = benchmark::Counter(100.0 / budgetSeconds / static_cast<double>(state.iterations()),
+    // elapsed / (iterations x budget / 100): the share of the budget one iteration takes.
+    state.counters[name] = benchmark::Counter(static_cast<double>(state.iterations()) * budgetSeconds / 100.0,
                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
