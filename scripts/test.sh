@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything the tests need and runs the whole suite:
-# the plug-in and all tests, then the engine tests again under AddressSanitizer and UBSan.
+# the plug-in and all tests, then the engine tests again under AddressSanitizer and UBSan,
+# the fuzz targets and the editor's robustness run in the sanitized build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -25,5 +26,11 @@ cmake --build build/fuzz --parallel "$jobs" --target vk_clip_fuzz
 VK_FUZZ_SEEDS=build/fuzz/clip-corpus build/fuzz/tests/fuzz/vk_clip_fuzz
 build/fuzz/tests/fuzz/vk_clip_fuzz -max_total_time=60 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/ build/fuzz/clip-corpus
 
+# The whole panel under random mouse input while blocks render and states load, in the
+# same sanitized build (the framework is not compiled once more for it).
+cmake --build build/fuzz --parallel "$jobs" --target vk_editor_robustness
+xvfb-run -a build/fuzz/tests/fuzz/vk_editor_robustness
+
 ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
-ctest --test-dir build/test --output-on-failure --parallel "$jobs"
+# The editor tests make components and windows: everything runs on a virtual display.
+xvfb-run -a ctest --test-dir build/test --output-on-failure --parallel "$jobs"
