@@ -1,11 +1,55 @@
-// (placeholder)
+// A two-position switch: a click anywhere toggles it.
 #include "editor/ui/rocker.h"
+
+#include "editor/ui/images.h"
+
 namespace vk::ui {
-Rocker::Rocker() = default;
+
+Rocker::Rocker() {
+    images[0] = loadImage("rocker_0");
+    images[1] = loadImage("rocker_1");
+}
+
 Rocker::~Rocker() = default;
-void Rocker::setCentre(int cx, int cy) { setBounds(cx - 21, cy - 31, 42, 62); }
-void Rocker::mouseEnter(const juce::MouseEvent&) {}
-void Rocker::mouseExit(const juce::MouseEvent&) {}
-void Rocker::mouseDown(const juce::MouseEvent&) {}
-void Rocker::paint(juce::Graphics&) {}
+
+void Rocker::setCentre(int cx, int cy) {
+    setBounds(cx - kWidth / 2, cy - kHeight / 2, kWidth, kHeight);
+}
+
+bool Rocker::refreshIfChanged() {
+    const bool state = readState();
+    if (state == paintedState)
+        return false;
+    paintedState = state;
+    repaint();
+    return true;
+}
+
+void Rocker::mouseEnter(const juce::MouseEvent&) {
+    if (onHover)
+        onHover();
+}
+
+void Rocker::mouseExit(const juce::MouseEvent&) {
+    if (onExit)
+        onExit();
+}
+
+void Rocker::mouseDown(const juce::MouseEvent&) {
+    // Half-wired, it cannot know what it would toggle from: leave it alone.
+    if (getState && setState) {
+        setState(!getState());
+        if (onHover)
+            onHover();
+    }
+    repaint();
+}
+
+void Rocker::paint(juce::Graphics& g) {
+    paintedState = readState();
+    const juce::Image& image = images[paintedState ? 0 : 1];
+    if (image.isValid())
+        g.drawImage(image, getLocalBounds().toFloat());
+}
+
 }  // namespace vk::ui
