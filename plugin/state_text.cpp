@@ -13,6 +13,7 @@ bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z
 bool isNameChar(char c) { return isNameStart(c) || isDigit(c); }
 // The writer escapes everything outside printable ASCII, so nothing else appears raw.
 bool isPrintable(char c) { return c >= 0x20 && c < 0x7F; }
+bool isPlainValueByte(char c) { return isPrintable(c) && c != '"' && c != '&' && c != '<' && c != '>'; }
 
 // The framework's reader ends the text at its first zero byte, so a zero reads as the end here
 // too: nothing after it is ever parsed.
@@ -61,6 +62,8 @@ struct Cursor {
     // only the entities the writer produces.
     bool quotedValue() {
         for (;;) {
+            // Most of a state is the song's base-64 text: plain bytes go by in a tight loop.
+            while (at < text.size() && isPlainValueByte(text[at])) ++at;
             const char c = peek();
             if (c == '"') {
                 ++at;

@@ -252,6 +252,8 @@ TEST(StateBlock, BrokenContainers) {
         {"unclosed element", container(0x21324356, 9, "<VELKORA "), false, 0},
         {"cut inside a multi-byte character", container(0x21324356, 100, "<VELKORA selPart=\"2\xF0"), false, 0},
         {"a stray byte in a well-formed document", container(0x21324356, 24, "<VELKORA selPart=\"1\xFF\"/>"), false, 0},
+        // The framework decodes a "base64:" attribute at the size its text announces.
+        {"a binary attribute of -1 bytes", container(0x21324356, 29, "<VELKORA base64:x=\"-1.AAAA\"/>"), false, 0},
         {"nested two hundred thousand deep", container(0x21324356, static_cast<int32_t>(deep.size()), deep), false, 0},
     };
     for (const Row& row : rows) {
