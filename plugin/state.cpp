@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/theory/scales.h"
+#include "plugin/state_text.h"
 
 namespace vk {
 
@@ -19,10 +20,6 @@ constexpr size_t kMinPackedBytes = 16;
 // A zlib stream that inflates to no more than the record limit is at most that limit plus
 // the stored-block overhead; anything announcing more is not a state this system wrote.
 constexpr int64_t kMaxPackedBytes = static_cast<int64_t>(kMaxRecordBytes) + 0x10000;
-// The tree holds a few dozen elements; the framework's XML reader recurses once per level,
-// so a hostile document nested thousands deep would exhaust the host's stack. Bounding the
-// tags bounds the depth.
-constexpr int kMaxXmlElements = 1024;
 constexpr int kContainerPadding = 4;
 
 // The framework's own text-to-int rule (leading spaces, an optional minus, digits, wrapping
@@ -52,59 +49,37 @@ int32_t intOf(const juce::var& v) {
     return static_cast<int32_t>(static_cast<juce::int64>(v));
 }
 
-// A parameter value that reads as no finite number would reach the player as a NaN gate or
-// velocity; without its value the framework gives the parameter its default instead.
-juce::ValueTree withFiniteParameterValues(juce::ValueTree params) {
+// Text from the host is converted only when it is a plain number: the framework's number
+// reader overflows on an exponent of many digits. Numbers set by code pass as they are.
+bool isReadableNumber(const juce::var& v) {
+    if (v.isString()) {
+        const juce::String text = v.toString();
+        return isPlainNumber({text.toRawUTF8(), text.getNumBytesAsUTF8()});
+    }
+    return v.isInt() || v.isInt64() || v.isDouble() || v.isBool();
+}
+
+// A selection field that is missing or no plain number keeps its default, 0.
+int32_t selectionField(const juce::ValueTree& tree, const juce::Identifier& id, int32_t highest) {
+    const juce::var& v = tree.getProperty(id);
+    return isReadableNumber(v) ? clampInt(intOf(v), 0, highest) : 0;
+}
+
+// A parameter value that reads as no finite float would reach the player as a NaN gate or
+// velocity (and converting a double beyond the float range is undefined); without its value
+// the framework gives the parameter its default instead.
+juce::ValueTree withReadableParameterValues(juce::ValueTree params) {
     static const juce::Identifier valueId("value");
     for (auto child : params) {
         if (!child.hasProperty(valueId)) continue;
-        const double value = child.getProperty(valueId);
-        if (!std::isfinite(value)) child.removeProperty(valueId, nullptr);
+        bool keep = isReadableNumber(child.getProperty(valueId));
+        if (keep) {
+            const double value = child.getProperty(valueId);
+            keep = std::isfinite(value) && std::abs(value) <= std::numeric_limits<float>::max();
+        }
+        if (!keep) child.removeProperty(valueId, nullptr);
     }
     return params;
-}
-
-bool tooManyElements(const char* text, size_t size) {
-    int opened = 0;
-    for (size_t i = 0; i < size; ++i)
-        if (text[i] == '<' && ++opened > kMaxXmlElements) return true;
-    return false;
-}
-
-// The framework's text and XML readers step over a multi-byte character by its first byte
-// alone, so a malformed sequence walks them past the end of the text. Saved states are
-// always well-formed UTF-8.
-bool wellFormedUtf8(const uint8_t* text, size_t size) {
-    for (size_t i = 0; i < size;) {
-        const uint8_t lead = text[i];
-        size_t extra = 0;
-        uint32_t cp = lead;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            extra = 1;
-            cp = lead & 0x1Fu;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            extra = 2;
-            cp = lead & 0x0Fu;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            extra = 3;
-            cp = lead & 0x07u;
-        } else {
-            return false;
-        }
-        if (size - i <= extra) return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            if ((text[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (text[i + k] & 0x3Fu);
-        }
-        const uint32_t lowest[4] = {0, 0x80, 0x800, 0x10000};
-        if (cp < lowest[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
 }
 
 }  // namespace
@@ -179,11 +154,11 @@ RestoredState readStateTree(const juce::ValueTree& tree, const juce::Identifier&
     out.recognised = true;
 
     const auto params = tree.getChildWithName(paramsType);
-    if (params.isValid()) out.params = withFiniteParameterValues(params.createCopy());
+    if (params.isValid()) out.params = withReadableParameterValues(params.createCopy());
 
-    out.selection.part = clampInt(intOf(tree.getProperty("selPart", 0)), 0, kPartCount - 1);
-    out.selection.lane = clampInt(intOf(tree.getProperty("lane", 0)), 0, 8);
-    out.selection.flagMode = clampInt(intOf(tree.getProperty("flagMode", 0)), 0, 3);
+    out.selection.part = selectionField(tree, "selPart", kPartCount - 1);
+    out.selection.lane = selectionField(tree, "lane", 8);
+    out.selection.flagMode = selectionField(tree, "flagMode", 3);
 
     juce::MemoryBlock record;
     if (!unpackSongRecord(tree.getProperty("song").toString(), record)) return out;
@@ -207,7 +182,7 @@ juce::ValueTree readStateBlock(const void* data, int size) {
     const auto* text = static_cast<const uint8_t*>(padded.getData()) + 8;
     const int32_t textLength = static_cast<int32_t>(juce::ByteOrder::littleEndianInt(text - 4));
     const auto used = static_cast<size_t>(std::clamp(textLength, 0, size - 8));
-    if (!wellFormedUtf8(text, used) || tooManyElements(reinterpret_cast<const char*>(text), used)) return {};
+    if (!isStateShapedXml({reinterpret_cast<const char*>(text), used})) return {};
     const auto xml = juce::AudioProcessor::getXmlFromBinary(padded.getData(), size);
     if (xml == nullptr) return {};
     return juce::ValueTree::fromXml(*xml);

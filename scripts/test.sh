@@ -16,15 +16,16 @@ cmake --build build/sanitize --parallel "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The state loader under libFuzzer with ASan and UBSan for a bounded time, starting from
-# valid states the fuzz target writes itself.
+# valid states the fuzz target writes itself and from the state's XML tokens. An input that
+# takes more than a few seconds fails the step rather than stalling it.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVK_FUZZ=ON -DVK_TESTS=OFF -DVK_BENCH=OFF
 cmake --build build/fuzz --parallel "$jobs" --target vk_state_fuzz
 VK_FUZZ_SEEDS=build/fuzz/corpus build/fuzz/tests/fuzz/vk_state_fuzz
-build/fuzz/tests/fuzz/vk_state_fuzz -max_total_time=60 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/ build/fuzz/corpus
+build/fuzz/tests/fuzz/vk_state_fuzz -max_total_time=60 -timeout=5 -rss_limit_mb=2048 -dict=tests/fuzz/state.dict -artifact_prefix=build/fuzz/ build/fuzz/corpus
 # Reference clips from arbitrary bytes in place of a MIDI file, the same way.
 cmake --build build/fuzz --parallel "$jobs" --target vk_clip_fuzz
 VK_FUZZ_SEEDS=build/fuzz/clip-corpus build/fuzz/tests/fuzz/vk_clip_fuzz
-build/fuzz/tests/fuzz/vk_clip_fuzz -max_total_time=60 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/ build/fuzz/clip-corpus
+build/fuzz/tests/fuzz/vk_clip_fuzz -max_total_time=60 -timeout=5 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/ build/fuzz/clip-corpus
 
 # The whole panel under random mouse input while blocks render and states load, in the
 # same sanitized build (the framework is not compiled once more for it).

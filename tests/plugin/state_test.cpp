@@ -89,7 +89,8 @@ TEST(StateTree, AnEmptyClipComesBackWithoutItsName) {
     EXPECT_TRUE(r.clip.name.isEmpty());
 }
 
-TEST(StateTree, SelectionIsClampedAndReadAsTheFrameworkReadsNumbers) {
+// A plain number is converted by the framework's rule and clamped; anything else keeps 0.
+TEST(StateTree, SelectionIsClampedAndReadOnlyFromPlainNumbers) {
     struct Row {
         const char* selPart;
         const char* lane;
@@ -99,8 +100,9 @@ TEST(StateTree, SelectionIsClampedAndReadAsTheFrameworkReadsNumbers) {
     const Row rows[] = {
         {"7", "12", nullptr, 2, 8, 0},
         {"-3", "abc", "2", 0, 0, 2},
-        {"-2147483648", "4294967297", "  3x", 0, 1, 3},
+        {"-2147483648", "4294967297", "  3x", 0, 1, 0},
         {"1.9", "", "-0", 1, 0, 0},
+        {"2e9999", "3 ", "2", 0, 0, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.selPart);
@@ -121,14 +123,19 @@ TEST(StateTree, SelectionIsClampedAndReadAsTheFrameworkReadsNumbers) {
 TEST(StateTree, ParameterValuesThatAreNoNumberAreLeftToTheirDefaults) {
     auto tree = Saved().tree();
     auto params = tree.getChildWithName(kParams);
-    params.getChild(0).setProperty("value", "nan", nullptr);
-    params.getChild(1).setProperty("value", "inf", nullptr);
-    const vk::RestoredState r = vk::readStateTree(tree, kParams);
-    ASSERT_TRUE(r.params.isValid());
-    EXPECT_FALSE(r.params.getChild(0).hasProperty("value"));
-    EXPECT_FALSE(r.params.getChild(1).hasProperty("value"));
-    EXPECT_EQ(static_cast<double>(r.params.getChild(2).getProperty("value")), 1.42);
-    EXPECT_TRUE(tree.getChildWithName(kParams).getChild(0).hasProperty("value"));  // a copy was changed
+    // Text the framework's number reader overflows on, or that gives no finite float.
+    const char* dropped[] = {"nan", "inf", "0000000000000109752400e7196314738", "1e999", "-1e300", "12abc", " 0.5"};
+    for (const char* text : dropped) {
+        SCOPED_TRACE(text);
+        params.getChild(0).setProperty("value", text, nullptr);
+        params.getChild(1).setProperty("value", "-2.5e-3", nullptr);
+        const vk::RestoredState r = vk::readStateTree(tree, kParams);
+        ASSERT_TRUE(r.params.isValid());
+        EXPECT_FALSE(r.params.getChild(0).hasProperty("value"));
+        EXPECT_EQ(static_cast<double>(r.params.getChild(1).getProperty("value")), -2.5e-3);
+        EXPECT_EQ(static_cast<double>(r.params.getChild(2).getProperty("value")), 1.42);
+        EXPECT_TRUE(tree.getChildWithName(kParams).getChild(0).hasProperty("value"));  // a copy was changed
+    }
 }
 
 TEST(StateTree, OtherRootsAndMissingChildren) {
@@ -241,10 +248,12 @@ TEST(StateBlock, BrokenContainers) {
         {"negative length", container(0x21324356, -5, xml + '\0'), false, 0},
         {"header only", container(0x21324356, len, ""), false, 0},
         {"not xml", container(0x21324356, 5, "hello"), false, 0},
-        // The framework's reader is lenient with an element left open.
-        {"unclosed element", container(0x21324356, 9, "<VELKORA "), true, 0},
+        // The framework's reader would take an element left open; this is no state we wrote.
+        {"unclosed element", container(0x21324356, 9, "<VELKORA "), false, 0},
         {"cut inside a multi-byte character", container(0x21324356, 100, "<VELKORA selPart=\"2\xF0"), false, 0},
         {"a stray byte in a well-formed document", container(0x21324356, 24, "<VELKORA selPart=\"1\xFF\"/>"), false, 0},
+        // The framework decodes a "base64:" attribute at the size its text announces.
+        {"a binary attribute of -1 bytes", container(0x21324356, 29, "<VELKORA base64:x=\"-1.AAAA\"/>"), false, 0},
         {"nested two hundred thousand deep", container(0x21324356, static_cast<int32_t>(deep.size()), deep), false, 0},
     };
     for (const Row& row : rows) {
