@@ -114,18 +114,16 @@ void paintDisplayGlass(juce::Image& face) {
     paintRecess(face, r, 10.0f, juce::Colour(0xFF07080A), juce::Colour(0xFF0F1113), 14, 0.9f);
     juce::Graphics g(face);
     g.reduceClipRegion(roundedRect(r, 10.0f));
-    // The glass reflects a broad soft band across its upper part.
-    juce::Path sheen;
-    sheen.startNewSubPath(r.getX(), r.getY());
-    sheen.lineTo(r.getRight(), r.getY());
-    sheen.lineTo(r.getRight(), r.getY() + r.getHeight() * 0.22f);
-    sheen.quadraticTo(r.getCentreX(), r.getY() + r.getHeight() * 0.55f, r.getX(),
-                      r.getY() + r.getHeight() * 0.38f);
-    sheen.closeSubPath();
-    g.setGradientFill(juce::ColourGradient::vertical(juce::Colours::white.withAlpha(0.055f), r.getY(),
+    // The glass reflects the room: a soft band along its top and a faint wash that fades
+    // from the upper left corner.
+    g.setGradientFill(juce::ColourGradient::vertical(juce::Colours::white.withAlpha(0.045f), r.getY(),
                                                      juce::Colours::white.withAlpha(0.0f),
-                                                     r.getY() + r.getHeight() * 0.5f));
-    g.fillPath(sheen);
+                                                     r.getY() + r.getHeight() * 0.35f));
+    g.fillRect(r);
+    g.setGradientFill(juce::ColourGradient(juce::Colours::white.withAlpha(0.035f), r.getX(), r.getY(),
+                                           juce::Colours::white.withAlpha(0.0f),
+                                           r.getX() + r.getWidth() * 0.3f, r.getBottom(), false));
+    g.fillRect(r);
     g.setColour(juce::Colours::white.withAlpha(0.05f));
     g.fillRect(r.getX(), r.getBottom() - 3.0f, r.getWidth(), 1.5f);
 }

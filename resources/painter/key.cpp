@@ -19,19 +19,20 @@ struct Finish {
     float highlight;           // strength of the light along the top edge
     float glow;                // lit caps: strength of the glow around them
     juce::uint32 glowColour;
+    float pressDarken;         // a pressed cap is shaded by its slot; pale caps show it more
 };
 
 // In KeyFinish order: black, cream, grey, amber. The label inks (cream on black,
 // near-black on cream) keep a strong contrast on these tops.
 constexpr Finish kFinishes[] = {
-    {0xFF36373A, 0xFF1C1C1E, 0xFF0C0C0D, 0.20f, 0.0f, 0},
-    {0xFFF2ECDD, 0xFFDCD2BA, 0xFF9F947A, 0.70f, 0.16f, 0xFFF6EBCF},
-    {0xFF6E7074, 0xFF4E5054, 0xFF26272A, 0.30f, 0.0f, 0},
-    {0xFFFFC15C, 0xFFE28E22, 0xFF8E5210, 0.60f, 0.40f, 0xFFFF9A2A},
+    {0xFF36373A, 0xFF1C1C1E, 0xFF0C0C0D, 0.20f, 0.0f, 0, 0.20f},
+    {0xFFF2ECDD, 0xFFDCD2BA, 0xFF9F947A, 0.70f, 0.16f, 0xFFF6EBCF, 0.07f},
+    {0xFF6E7074, 0xFF4E5054, 0xFF26272A, 0.30f, 0.0f, 0, 0.12f},
+    {0xFFFFC15C, 0xFFE28E22, 0xFF8E5210, 0.60f, 0.40f, 0xFFFF9A2A, 0.09f},
 };
 
-juce::Colour darker(juce::uint32 argb, bool down) {
-    return down ? juce::Colour(argb).darker(0.18f) : juce::Colour(argb);
+juce::Colour shade(juce::uint32 argb, const Finish& finish, bool down) {
+    return down ? juce::Colour(argb).darker(finish.pressDarken) : juce::Colour(argb);
 }
 
 float cornerFor(juce::Rectangle<float> r) {
@@ -70,14 +71,14 @@ juce::Image paintKey(int width, int height, KeyFinish finishKind, bool down) {
                   juce::Colours::black.withAlpha(down ? 0.6f : 0.8f));
 
     juce::Graphics g(key);
-    g.setColour(darker(finish.wall, down));
+    g.setColour(shade(finish.wall, finish, down));
     g.fillPath(capPath);
     // The top surface sits inside the walls, deeper towards the bottom, as seen from above.
     const auto top = cap.withTrimmedLeft(kWall).withTrimmedRight(kWall)
                          .withTrimmedTop(kWall * 0.5f).withTrimmedBottom(kWall * 1.75f);
     const auto topPath = rounded(top, juce::jmax(1.0f, corner - kWall));
-    g.setGradientFill(juce::ColourGradient::vertical(darker(finish.top, down), top.getY(),
-                                                     darker(finish.bottom, down), top.getBottom()));
+    g.setGradientFill(juce::ColourGradient::vertical(shade(finish.top, finish, down), top.getY(),
+                                                     shade(finish.bottom, finish, down), top.getBottom()));
     g.fillPath(topPath);
     // Satin: a broad soft sheen over the upper half, and the lit top edge.
     g.saveState();

@@ -41,7 +41,8 @@ juce::Path circle(juce::Point<float> c, float radius) {
 
 void paintSkirt(juce::Image& frame, juce::Point<float> c, float r, float angle) {
     const auto body = circle(c, r);
-    drawSoftShape(frame, body, {0.0f, 1.5f}, 2, juce::Colours::black.withAlpha(0.7f));
+    // The frame leaves 4 pixels around the body: the shadow must fade out within them.
+    drawSoftShape(frame, body, {0.0f, 0.8f}, 2, juce::Colours::black.withAlpha(0.7f));
     juce::Graphics g(frame);
     g.setGradientFill(juce::ColourGradient::vertical(juce::Colour(0xFF2C2D30), c.y - r,
                                                      juce::Colour(0xFF0D0D0E), c.y + r));

@@ -8,6 +8,7 @@
 #include "editor/ui/fonts.h"
 #include "editor/ui/images.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -131,7 +132,7 @@ TEST(ResourceImages, LoadsShareOneDecodedBuffer) {
 }
 
 // The pointer of frame n must point at -150 + 5 n degrees, clockwise from straight up:
-// a cream pixel on the pointer's line, none on the opposite side, and clear corners.
+// a cream pixel on the pointer's line, none on the opposite side, and clear edges.
 TEST(ResourceImages, KnobFramesPointAtTheirAngle) {
     const struct {
         const char* name;
@@ -153,8 +154,13 @@ TEST(ResourceImages, KnobFramesPointAtTheirAngle) {
             const auto opposite = at(strip.radius * 0.6f, a + juce::MathConstants<float>::pi);
             EXPECT_GT(onPointer.getBrightness(), 0.85f);
             EXPECT_LT(opposite.getBrightness(), 0.5f);
-            EXPECT_EQ(image.getPixelAt(0, frame * side).getAlpha(), 0);
-            EXPECT_EQ(image.getPixelAt(side - 1, frame * side + side - 1).getAlpha(), 0);
+            // Nothing reaches the frame's edge, so no frame shows a seam of its neighbour.
+            int edgeAlpha = 0;
+            for (int i = 0; i < side; ++i)
+                for (const auto& p : {juce::Point<int>(i, 0), juce::Point<int>(i, side - 1),
+                                      juce::Point<int>(0, i), juce::Point<int>(side - 1, i)})
+                    edgeAlpha = std::max(edgeAlpha, int(image.getPixelAt(p.x, frame * side + p.y).getAlpha()));
+            EXPECT_LE(edgeAlpha, 8);
         }
     }
 }
