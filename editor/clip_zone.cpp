@@ -106,7 +106,7 @@ void VelkoraEditor::mouseMove(const juce::MouseEvent& e) {
 void VelkoraEditor::mouseDown(const juce::MouseEvent& e) {
     Impl& s = *impl;
     if (!layout::kClipZone.contains(e.position.x, e.position.y)) return;
-    const juce::ScopedLock state(s.processor.stateLock);
+    // The menu reads the clip under the state lock; the window opens without holding it.
     const auto area = localAreaToGlobal(layout::kClipZone.rect());
     s.clipMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this).withTargetScreenArea(area),
                                s.clipMenuCallback());

@@ -61,9 +61,47 @@ RollFrame rollFrame(const VelkoraEditor::Impl& s) {
     return f;
 }
 
+// The three parts' notes over the roll, the selected part last so it stays on top where
+// parts overlap, the others dimmed.
+void paintNotes(juce::Graphics& g, const vk::Song& song, int part, int bars) {
+    std::array<std::vector<vk::TimedNote>, vk::kPartCount> notes;
+    for (int p = 0; p < vk::kPartCount; ++p) vk::collectPartNotes(song, p, notes[static_cast<size_t>(p)]);
+    const vk::PitchWindow window = vk::pitchWindow(notes);
+    const float q = static_cast<float>(window.hi - window.lo);
+    const float left = static_cast<float>(kRoll.x);
+    const float width = static_cast<float>(kRoll.w);
+    const float bottom = static_cast<float>(kRoll.y + kRoll.h);
+    const float songBeats = static_cast<float>(bars) * 4.0f;
+    const float nh = juce::jlimit(1.6f, 4.0f, kNoteArea / (q + 1.0f));
+    auto draw = [&](int p, int alpha) {
+        g.setColour(withAlpha(partColour(p), alpha));
+        for (const vk::TimedNote& n : notes[static_cast<size_t>(p)]) {
+            const float x = left + static_cast<float>(n.start) / songBeats * width;
+            const float y = bottom - 4.0f - static_cast<float>(n.pitch - window.lo) * kNoteArea / q - nh / 2.0f;
+            const float w = juce::jmin(left + width - x,
+                                       juce::jmax(static_cast<float>(n.length) / songBeats * width - 0.5f, 1.5f));
+            g.fillRect(x, y, w, nh);
+        }
+    };
+    for (int p = 0; p < vk::kPartCount; ++p)
+        if (p != part) draw(p, 66);
+    draw(part, 242);
+}
+
 }  // namespace
 
-Display::Display(VelkoraEditor::Impl* o) : owner(o) {}
+// On a dense song the roll holds thousands of notes, far more than the rest of the display
+// costs to draw, while playing only the position marker moves. The notes are drawn into this
+// layer when the song, the selected part or the pixel scale changes and composited in their
+// place between the page window and the marker; the pixels are those of drawing them there.
+struct Display::NoteLayer {
+    juce::Image image;
+    int32_t songVersion = -1;
+    int part = -1;
+    float scale = 0.0f;
+};
+
+Display::Display(VelkoraEditor::Impl* o) : owner(o), noteLayer(std::make_unique<NoteLayer>()) {}
 Display::~Display() = default;
 
 void Display::mouseMove(const juce::MouseEvent& e) {
@@ -134,11 +172,6 @@ void Display::paintRoll(juce::Graphics& g) {
     g.setColour(juce::Colour(0xFF0A0B0D));
     g.fillRoundedRectangle(kRoll.rect().toFloat(), 3.0f);
 
-    std::array<std::vector<vk::TimedNote>, vk::kPartCount> notes;
-    for (int p = 0; p < vk::kPartCount; ++p) vk::collectPartNotes(song, p, notes[static_cast<size_t>(p)]);
-    const vk::PitchWindow window = vk::pitchWindow(notes);
-    const float q = static_cast<float>(window.hi - window.lo);
-
     // Every fourth bar line is brighter, so phrases of four bars read at a glance.
     for (int i = 0; i <= f.bars; ++i) {
         g.setColour(withAlpha(layout::palette.creamInk, i % 4 == 0 ? 41 : 13));
@@ -150,22 +183,21 @@ void Display::paintRoll(juce::Graphics& g) {
     g.setColour(withAlpha(partColour(f.part), 41));
     g.fillRect(pageArea);
 
-    const float songBeats = static_cast<float>(f.bars) * 4.0f;
-    const float nh = juce::jlimit(1.6f, 4.0f, kNoteArea / (q + 1.0f));
-    auto drawNotes = [&](int p, int alpha) {
-        g.setColour(withAlpha(partColour(p), alpha));
-        for (const vk::TimedNote& n : notes[static_cast<size_t>(p)]) {
-            const float x = left + static_cast<float>(n.start) / songBeats * width;
-            const float y = top + height - 4.0f - static_cast<float>(n.pitch - window.lo) * kNoteArea / q - nh / 2.0f;
-            const float w = juce::jmin(left + width - x,
-                                       juce::jmax(static_cast<float>(n.length) / songBeats * width - 0.5f, 1.5f));
-            g.fillRect(x, y, w, nh);
-        }
-    };
-    // The selected part goes last, so it stays on top where parts overlap.
-    for (int p = 0; p < vk::kPartCount; ++p)
-        if (p != f.part) drawNotes(p, 66);
-    drawNotes(f.part, 242);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    NoteLayer& layer = *noteLayer;
+    const int32_t version = s.processor.songVersion.load();
+    if (layer.songVersion != version || layer.part != f.part || layer.scale != scale) {
+        layer.songVersion = version;
+        layer.part = f.part;
+        layer.scale = scale;
+        layer.image = juce::Image(juce::Image::ARGB, juce::roundToInt(width * scale),
+                                  juce::roundToInt(height * scale), true, juce::SoftwareImageType());
+        juce::Graphics lg(layer.image);
+        lg.addTransform(juce::AffineTransform::scale(scale).translated(-left * scale, -top * scale));
+        paintNotes(lg, song, f.part, f.bars);
+    }
+    g.setOpacity(1.0f);  // an image is drawn at the current colour's opacity
+    g.drawImage(layer.image, kRoll.rect().toFloat());
 
     const int32_t playing = s.processor.player.playStep[f.part].load(std::memory_order_relaxed);
     if (playing >= 0) {

@@ -43,6 +43,10 @@ public:
         void paintHeader(juce::Graphics&);
         void paintRoll(juce::Graphics&);
         void paintHelp(juce::Graphics&);
+
+        // The roll's notes, drawn once per song version, selected part and pixel scale.
+        struct NoteLayer;
+        std::unique_ptr<NoteLayer> noteLayer;
     };
 
     // The page of sixteen step columns: LED, knob, number, key and lock mark.

@@ -298,6 +298,21 @@ TEST_F(ClipZone, HelpFollowsThePointerOverTheZone) {
     EXPECT_EQ(impl().helpValueText(), "Named");
 }
 
+TEST_F(ClipZone, PanelIsOpaqueWithoutItsImages) {
+    impl().faceImage = juce::Image();
+    impl().labelLayer = juce::Image();
+    juce::Image image(juce::Image::ARGB, VelkoraEditor::kWidth, VelkoraEditor::kHeight, true);
+    {
+        juce::Graphics g(image);
+        editor->paint(g);
+    }
+    for (auto at : {juce::Point<int>(0, 0), juce::Point<int>(700, 470), juce::Point<int>(1399, 899)}) {
+        const auto c = image.getPixelAt(at.x, at.y);
+        EXPECT_EQ(c.getAlpha(), 255);
+        EXPECT_LT(c.getBrightness(), 0.15f);
+    }
+}
+
 TEST(BarReadout, BarOfTheKnobPage) {
     struct Case {
         int page, perPage, stepsPerBar, bar;

@@ -158,6 +158,9 @@ TEST_F(DisplayTest, PressOverTheRollsWidthMovesTheKnobs) {
     EXPECT_EQ(proc->knobPage[0], impl().pageCount() - 1);
     display().jumpToRollPosition(258.0f, 400.0f);
     EXPECT_EQ(proc->knobPage[0], 0);
+    // The roll's middle is the song's middle step: bar 9 of 16 on 1/16.
+    display().jumpToRollPosition(676.0f, 400.0f);
+    EXPECT_EQ(proc->knobPage[0], std::min(impl().pageCount() - 1, 128 / impl().stepsPerPage()));
 }
 
 TEST_F(DisplayTest, PressAndDragJumpOnTheSelectedPart) {
@@ -251,6 +254,36 @@ TEST_F(DisplayTest, OneNoteSitsInTheMiddleOfItsPitchWindow) {
     EXPECT_EQ(pixel(image, 677, 390).getARGB(), kRollBackground);
     EXPECT_EQ(pixel(image, 677, 400).getARGB(), kRollBackground);
     EXPECT_EQ(pixel(image, 672, 395).getARGB(), kRollBackground);
+}
+
+TEST_F(DisplayTest, RollRedrawsNotesAfterEditsSelectionAndScale) {
+    auto oneNote = [](Song& s) {
+        silence(s);
+        s.bars = 16;
+        s.parts[kMelody].steps[128].on = 1;
+        s.parts[kMelody].steps[128].timing = 0.0f;
+    };
+    auto melodyAt = [](int alpha) {
+        return juce::Colour(kRollBackground)
+            .overlaidWith(juce::Colour(layout::palette.melodyColour).withAlpha(static_cast<juce::uint8>(alpha)));
+    };
+    auto near = [](juce::Colour a, juce::Colour b) {
+        return std::abs(a.getRed() - b.getRed()) < 4 && std::abs(a.getGreen() - b.getGreen()) < 4 &&
+               std::abs(a.getBlue() - b.getBlue()) < 4;
+    };
+    editAll(oneNote);
+    EXPECT_TRUE(near(pixel(render(), 677, 395), melodyAt(242)));
+    proc->selPart = kBass;  // melody dimmed
+    EXPECT_TRUE(near(pixel(render(), 677, 395), melodyAt(66)));
+    editAll(silence);
+    EXPECT_EQ(pixel(render(), 677, 395).getARGB(), kRollBackground);
+    // Twice the pixels on a display scaled by 2.
+    proc->selPart = kMelody;
+    editAll(oneNote);
+    const auto big = display().createComponentSnapshot(display().getLocalBounds(), true, 2.0f);
+    EXPECT_TRUE(near(big.getPixelAt((677 - 40) * 2, (395 - 328) * 2), melodyAt(242)));
+    EXPECT_EQ(big.getPixelAt((677 - 40) * 2, (390 - 328) * 2).getARGB(), kRollBackground);
+    EXPECT_TRUE(near(pixel(render(), 677, 395), melodyAt(242)));
 }
 
 TEST_F(DisplayTest, PlayingPositionOnlyWhilePlaying) {
