@@ -1,6 +1,7 @@
-// The display's paint on the densest song (64 bars, every part on 1/32, every step on),
-// which rebuilds all three note lists each time, and one editor tick while playing: the
-// timer's poll, then the display and the step bank painted as the repaint it asks for.
+// The display's paint on the densest song (64 bars, every part on 1/32, every step on), as
+// it repaints for a moving playing step and after an edit (all three note lists rebuilt),
+// and one editor tick while playing: the timer's poll, then the display and the step bank
+// painted as the repaint it asks for.
 // "tick%" is the cost as a share of the editor's 33 ms poll.
 #include <benchmark/benchmark.h>
 
@@ -61,6 +62,20 @@ void BM_DisplayPaint(benchmark::State& state) {
     report(state);
 }
 BENCHMARK(BM_DisplayPaint)->Unit(benchmark::kMicrosecond);
+
+// The paint after an edit: the three note lists are rebuilt and every note drawn again.
+void BM_DisplayPaintAfterEdit(benchmark::State& state) {
+    static juce::ScopedJuceInitialiser_GUI juce;
+    Panel panel;
+    auto& display = panel.impl().display;
+    juce::Image image(juce::Image::ARGB, display.getWidth(), display.getHeight(), true, juce::SoftwareImageType());
+    for (auto _ : state) {
+        ++panel.proc->songVersion;  // an edit committed since the last paint
+        paintInto(display, image);
+    }
+    report(state);
+}
+BENCHMARK(BM_DisplayPaintAfterEdit)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayingTick(benchmark::State& state) {
     static juce::ScopedJuceInitialiser_GUI juce;
