@@ -43,6 +43,10 @@ public:
         void paintHeader(juce::Graphics&);
         void paintRoll(juce::Graphics&);
         void paintHelp(juce::Graphics&);
+
+        // The roll's notes, drawn once per song version, selected part and pixel scale.
+        struct NoteLayer;
+        std::unique_ptr<NoteLayer> noteLayer;
     };
 
     // The page of sixteen step columns: LED, knob, number, key and lock mark.
@@ -124,6 +128,11 @@ public:
     std::function<juce::String()> stepReadout(int step, int lane) const;
 
     void loadClipFromFile(const juce::File& file);
+    // The clip zone's menu ("Choose a MIDI file...", "Remove the clip"), what a chosen item
+    // does, and the callback the menu is shown with: it does nothing once the editor is gone.
+    juce::PopupMenu clipMenu() const;
+    void clipMenuResult(int itemId);
+    std::function<void(int)> clipMenuCallback() const;
     // What a DRAG key calls: exports one part (0..2) or all three (-1) and hands the file
     // to the framework's external drag.
     std::function<void()> makeDragOut(int part);

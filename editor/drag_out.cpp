@@ -1,0 +1,53 @@
+// Drag-out of an exported clip: the export, the existence check and the URI the framework
+// hands the drop target.
+#include "editor/drag_out.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "plugin/processor.h"
+
+namespace vk {
+
+juce::String fileUri(const juce::String& absolutePath) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    juce::MemoryOutputStream out;
+    out << "file://";
+    const char* utf8 = absolutePath.toRawUTF8();
+    for (size_t i = 0; utf8[i] != 0; ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '-' || c == '.' || c == '_' || c == '~';
+        if (plain) {
+            out.writeByte(static_cast<char>(c));
+        } else {
+            out.writeByte('%');
+            out.writeByte(kHex[c >> 4]);
+            out.writeByte(kHex[c & 0x0F]);
+        }
+    }
+    return out.toString();
+}
+
+juce::String externalDragName(const juce::String& path) {
+#if JUCE_LINUX || JUCE_BSD
+    return fileUri(path);
+#else
+    return path;
+#endif
+}
+
+bool frameworkFileDrag(const juce::StringArray& names) {
+    return juce::DragAndDropContainer::performExternalDragDropOfFiles(names, false, nullptr, nullptr);
+}
+
+std::function<void()> makeDragOut(VelkoraProcessor& processor, int part, ExternalDragStart start) {
+    return [&processor, part, start = std::move(start)] {
+        const juce::String path = processor.exportMidiClip(part);
+        // The check runs on the plain path; only the framework gets the URI.
+        if (!juce::File::isAbsolutePath(path) || !juce::File(path).existsAsFile() || !start) return;
+        // The framework carries the drag on by itself; whether it started changes nothing here.
+        start(juce::StringArray(externalDragName(path)));
+    };
+}
+
+}  // namespace vk

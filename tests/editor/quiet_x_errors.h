@@ -1,0 +1,21 @@
+// The framework installs its X error handler only in stand-alone applications; in this test
+// program Xlib's default handler would end the process on the first error. The virtual
+// display has no window manager, so the window-manager atoms a popup window's hints name do
+// not exist and setting them fails. Tests that put a window on the desktop ignore X errors,
+// as a host does.
+#pragma once
+
+#include <dlfcn.h>
+
+namespace vk::test {
+
+inline void ignoreXErrors() {
+    using Handler = int (*)(void*, void*);
+    using SetHandler = Handler (*)(Handler);
+    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (x11 == nullptr) return;
+    if (auto set = reinterpret_cast<SetHandler>(::dlsym(x11, "XSetErrorHandler")))
+        set([](void*, void*) { return 0; });
+}
+
+}  // namespace vk::test
