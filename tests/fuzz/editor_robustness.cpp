@@ -15,7 +15,9 @@
 
 #include "editor/editor.h"
 #include "editor/impl.h"
+#include "editor/ui/knob.h"
 #include "plugin/processor.h"
+#include "tests/editor/quiet_x_errors.h"
 
 namespace {
 
@@ -199,6 +201,23 @@ void run() {
         // Closed in the middle of whatever the last event left open.
     }
 
+    // A menu answered after the host closed the editor changes nothing.
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> base(proc->createEditor());
+        auto& editor = *static_cast<VelkoraEditor*>(base.get());
+        auto& impl = editor.state();
+        impl.knobs[0]->onHover();
+        auto answer = impl.clipMenuCallback();
+        base.reset();
+        const juce::ScopedLock state(proc->stateLock);
+        const int32_t version = proc->songVersion.load();
+        const auto clipNotes = proc->clip.size();
+        answer(2);
+        answer(1);
+        expect(proc->songVersion.load() == version && proc->clip.size() == clipNotes,
+               "a menu answered after the editor closed changed something");
+    }
+
     done = true;
     audio.join();
     loader.join();
@@ -220,6 +239,7 @@ void run() {
 int main() {
     {
         juce::ScopedJuceInitialiser_GUI juce;
+        vk::test::ignoreXErrors();
         run();
     }
     std::printf("editor robustness: %s\n", failures == 0 ? "every check held" : "FAILED");
