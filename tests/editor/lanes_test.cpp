@@ -147,6 +147,7 @@ TEST_F(Lanes, ReadoutTexts) {
         {kPad, 0, [](Step& s) { s.on = 1, s.note = 2, s.voicing = 5; }, "BAR 2  STEP 3   C SEVENTH"},
         {kPad, 0, [](Step& s) { s.on = 1, s.voicing = 2; }, "BAR 2  STEP 3   Am SUS 4"},
         {kPad, 6, [](Step& s) { s.on = 0, s.note = 4, s.voicing = 11; }, "BAR 2  STEP 3   Em SUS 2 + 7"},
+        {kPad, 6, [](Step& s) { s.voicing = 17; }, "BAR 2  STEP 3   Am SEVENTH"},  // rows wrap
         {kPad, 7, [](Step& s) { s.invert = 2; }, "BAR 2  STEP 3   INVERSION 2"},
         {kPad, 8, [](Step&) {}, "BAR 2  STEP 3   CLOSED"},
         {kPad, 8, [](Step& s) { s.spread = 1; }, "BAR 2  STEP 3   OPEN"},
