@@ -46,11 +46,15 @@ protected:
         head.ppq = head.ppq.load() + kBeatsPerBlock;
         int ons = 0;
         for (const auto meta : midi)
-            if (meta.getMessage().isNoteOn() && meta.getMessage().getChannel() == 1) ++ons;
+            if (meta.getMessage().isNoteOn() && meta.getMessage().getChannel() == 1) {
+                ++ons;
+                lastPitch = meta.getMessage().getNoteNumber();
+            }
         return ons;
     }
 
     PlayingHead head;
+    int lastPitch = -1;
 };
 
 TEST_F(StepBankAudio, AKeyPressIsHeardFromTheNextBlockOn) {
@@ -60,6 +64,7 @@ TEST_F(StepBankAudio, AKeyPressIsHeardFromTheNextBlockOn) {
     release(keyPoint(4), keyPoint(4));
     ASSERT_EQ(step(kMelody, 4).on, 1);
     EXPECT_EQ(renderBlock(), 1) << "the block that holds beat 1 plays the new step";
+    EXPECT_EQ(lastPitch, 57) << "note 0 of A minor";
     while (head.ppq.load() < 1.5) EXPECT_EQ(renderBlock(), 0);
 
     // A note dragged higher on step 8 (beat 2) sounds at its new pitch.
@@ -67,9 +72,11 @@ TEST_F(StepBankAudio, AKeyPressIsHeardFromTheNextBlockOn) {
     dragTo(knobPoint(8).translated(0.0f, -40.0f), knobPoint(8));
     release(knobPoint(8), knobPoint(8));
     ASSERT_EQ(step(kMelody, 8).on, 1);
+    ASSERT_EQ(step(kMelody, 8).note, 4);  // 40 of 198 pixels up from note 0
     int ons = 0;
     while (head.ppq.load() < 2.5) ons += renderBlock();
     EXPECT_EQ(ons, 1);
+    EXPECT_EQ(lastPitch, 64) << "degree 4 of A minor, a fifth above A";
 }
 
 // LOCK THESE writes sixteen steps in one edit; a block that copied the song in the middle of

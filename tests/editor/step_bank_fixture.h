@@ -24,7 +24,6 @@ protected:
     VelkoraEditor::Impl::StepBank& bank() { return impl().stepBank; }
     void edit(const std::function<void(Song&)>& fn) { proc->editSong(fn); }
     const Step& step(int part, int index) const { return song().parts[part].steps[index]; }
-    Step& stepForEdit(Song& s, int part, int index) { return s.parts[part].steps[index]; }
     int32_t version() const { return proc->songVersion.load(); }
 
     // Shows part p at grid g over `bars` bars, on the given page.
