@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "bench/dense_song.h"
 #include "plugin/processor.h"
 
 namespace {
@@ -19,22 +20,6 @@ struct Head : juce::AudioPlayHead {
     juce::Optional<PositionInfo> getPosition() const override { return info; }
 };
 
-void makeDense(vk::Song& song) {
-    for (int p = 0; p < vk::kPartCount; ++p) {
-        song.parts[p].grid = 4;
-        for (int i = 0; i < 32 * song.bars; ++i) {
-            vk::Step& s = song.parts[p].steps[i];
-            s = vk::Step{};
-            s.on = 1;
-            s.note = static_cast<int8_t>(i % 9 - 4);
-            s.ratchet = static_cast<uint8_t>(1 + i % 4);
-            s.voicing = 6;  // five tones
-            s.accent = i % 4 == 0;
-            s.slide = i % 7 == 0;
-            s.timing = i % 2 ? 0.15f : 0.0f;
-        }
-    }
-}
 
 struct Bench {
     std::unique_ptr<VelkoraProcessor> proc = std::make_unique<VelkoraProcessor>();
@@ -45,7 +30,7 @@ struct Bench {
     int n;
 
     explicit Bench(int blockSize) : audio(2, blockSize), n(blockSize) {
-        makeDense(*proc->liveSong);
+        vk::bench::makeDense(*proc->liveSong);
         ++proc->songVersion;
         head.info.setIsPlaying(true);
         head.info.setBpm(120.0);
@@ -69,7 +54,6 @@ void report(benchmark::State& state, int n) {
 }
 
 void BM_ProcessBlock(benchmark::State& state) {
-    static juce::ScopedJuceInitialiser_GUI juce;
     const int n = static_cast<int>(state.range(0));
     Bench b(n);
     int64_t events = 0;
@@ -83,7 +67,6 @@ void BM_ProcessBlock(benchmark::State& state) {
 BENCHMARK(BM_ProcessBlock)->Arg(32)->Arg(64)->Arg(512)->Unit(benchmark::kMicrosecond);
 
 void BM_ProcessBlockCopyingASong(benchmark::State& state) {
-    static juce::ScopedJuceInitialiser_GUI juce;
     const int n = static_cast<int>(state.range(0));
     Bench b(n);
     for (auto _ : state) {
@@ -96,4 +79,3 @@ BENCHMARK(BM_ProcessBlockCopyingASong)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -8,36 +8,11 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/random/rng.h"
 #include "plugin/processor.h"
-#include "plugin/state.h"
 #include "plugin/state_text.h"
+#include "tests/common/largest_state.h"
 
 namespace {
-
-void fillLargest(VelkoraProcessor& p) {
-    vk::Song& song = *p.liveSong;
-    vk::Rng rng(0x5eed);
-    song.bars = 64;
-    for (int part = 0; part < vk::kPartCount; ++part) {
-        song.parts[part].grid = 4;
-        for (int i = 0; i < 32 * 64; ++i) {
-            vk::Step& s = song.parts[part].steps[i];
-            s.note = static_cast<int8_t>(rng.randInt(-28, 28));
-            s.on = static_cast<uint8_t>(rng.randInt(0, 1));
-            s.ratchet = static_cast<uint8_t>(rng.randInt(1, 4));
-            s.velocity = static_cast<float>(rng.randInt(0, 1000)) / 1000.0f;
-            s.length = 0.1f + static_cast<float>(rng.randInt(0, 2559)) / 10.0f;
-            s.timing = static_cast<float>(rng.randInt(-500, 500)) / 1000.0f;
-        }
-    }
-    ++p.songVersion;
-    for (int i = 0; i < vk::kMaxClipNotes; ++i)
-        p.clip.push_back({i * 0.25, 0.01 + rng.randInt(1, 400) / 100.0, rng.randInt(0, 127),
-                          static_cast<float>(rng.randInt(1, 1000)) / 1000.0f});
-    p.clipBeats = 2048.0;
-    p.clipName = "largest";
-}
 
 struct Largest {
     std::unique_ptr<VelkoraProcessor> proc = std::make_unique<VelkoraProcessor>();
@@ -45,7 +20,7 @@ struct Largest {
 
     Largest() {
         auto source = std::make_unique<VelkoraProcessor>();
-        fillLargest(*source);
+        vk::test::fillLargestState(*source);
         source->getStateInformation(block);
     }
     std::string_view text() const { return {static_cast<const char*>(block.getData()) + 8, block.getSize() - 9}; }

@@ -7,20 +7,16 @@
 #include "editor/display_model.h"
 #include "editor/layout.h"
 #include "editor/ui/knob.h"
+#include "common/temp_folder.h"
 #include "editor_fixture.h"
 #include "quiet_x_errors.h"
 
 namespace vk::test {
 namespace {
 
-int folderCount = 0;
-
 // MIDI files written with the framework's writer into a folder of this test process.
-struct MidiFolder {
-    juce::File dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                         .getChildFile("vk-clip-zone-" + juce::String(::getpid()) + "-" + juce::String(++folderCount));
-    MidiFolder() { dir.createDirectory(); }
-    ~MidiFolder() { dir.deleteRecursively(); }
+struct MidiFolder : TempFolder {
+    MidiFolder() : TempFolder("vk-clip-zone") {}
 
     // One quarter note per pitch, one after the other.
     juce::File midi(const juce::String& name, std::initializer_list<int> pitches) const {

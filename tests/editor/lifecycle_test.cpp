@@ -3,23 +3,13 @@
 #include <atomic>
 #include <thread>
 
+#include "common/playing_head.h"
 #include "editor/ui/knob.h"
 #include "editor_fixture.h"
 
 namespace vk::test {
 
 namespace {
-
-struct PlayingHead : juce::AudioPlayHead {
-    std::atomic<double> ppq{0.0};
-    juce::Optional<PositionInfo> getPosition() const override {
-        PositionInfo info;
-        info.setBpm(120.0);
-        info.setIsPlaying(true);
-        info.setPpqPosition(ppq.load());
-        return info;
-    }
-};
 
 // Renders blocks on its own thread, as a host's audio callback would, until destroyed.
 class AudioThread {
@@ -33,7 +23,7 @@ public:
             while (!done.load()) {
                 midi.clear();
                 proc.processBlock(audio, midi);
-                head.ppq = head.ppq.load() + 128.0 / 24000.0;
+                head.advance(128);
                 ++blocks;
             }
         });

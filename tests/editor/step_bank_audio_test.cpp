@@ -3,22 +3,12 @@
 #include <atomic>
 #include <thread>
 
+#include "common/playing_head.h"
 #include "step_bank_fixture.h"
 
 namespace vk::test {
 
 namespace {
-
-struct PlayingHead : juce::AudioPlayHead {
-    std::atomic<double> ppq{0.0};
-    juce::Optional<PositionInfo> getPosition() const override {
-        PositionInfo info;
-        info.setBpm(120.0);
-        info.setIsPlaying(true);
-        info.setPpqPosition(ppq.load());
-        return info;
-    }
-};
 
 constexpr int kBlock = 256;
 constexpr double kBeatsPerBlock = kBlock / 24000.0;  // 120 bpm at 48 kHz
@@ -43,7 +33,7 @@ protected:
         juce::AudioBuffer<float> buffer(2, kBlock);
         juce::MidiBuffer midi;
         proc->processBlock(buffer, midi);
-        head.ppq = head.ppq.load() + kBeatsPerBlock;
+        head.advance(kBlock);
         int ons = 0;
         for (const auto meta : midi)
             if (meta.getMessage().isNoteOn() && meta.getMessage().getChannel() == 1) {

@@ -17,6 +17,7 @@
 #include "editor/impl.h"
 #include "editor/ui/knob.h"
 #include "plugin/processor.h"
+#include "tests/common/playing_head.h"
 #include "tests/editor/quiet_x_errors.h"
 
 namespace {
@@ -28,17 +29,6 @@ void expect(bool ok, const char* what) {
     std::fprintf(stderr, "editor robustness: %s\n", what);
     ++failures;
 }
-
-struct PlayingHead : juce::AudioPlayHead {
-    std::atomic<double> ppq{0.0};
-    juce::Optional<PositionInfo> getPosition() const override {
-        PositionInfo info;
-        info.setBpm(140.0);
-        info.setIsPlaying(true);
-        info.setPpqPosition(ppq.load());
-        return info;
-    }
-};
 
 bool within(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
 
@@ -162,7 +152,7 @@ void run() {
     }
 
     auto proc = std::make_unique<VelkoraProcessor>();
-    PlayingHead head;
+    vk::test::PlayingHead head(140.0);
     proc->setPlayHead(&head);
     proc->prepareToPlay(48000.0, 96);
     std::atomic<bool> done{false};
@@ -172,7 +162,7 @@ void run() {
         while (!done.load()) {
             midi.clear();
             proc->processBlock(buffer, midi);
-            head.ppq = head.ppq.load() + 96.0 / (48000.0 * 60.0 / 140.0);
+            head.advance(96);
         }
     });
     std::thread loader([&] {

@@ -12,19 +12,14 @@
 #include <unistd.h>
 
 #include "plugin/midi_import.h"
+#include "common/temp_folder.h"
 #include "plugin/processor.h"
 
 namespace {
 
 // A folder of fixtures that goes with the test.
-// Tests run in parallel processes: each folder is named after its process.
-int folderCount = 0;
-
-struct FixtureFolder {
-    juce::File dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                         .getChildFile("vk-import-test-" + juce::String(::getpid()) + "-" + juce::String(++folderCount));
-    FixtureFolder() { dir.createDirectory(); }
-    ~FixtureFolder() { dir.deleteRecursively(); }
+struct FixtureFolder : vk::test::TempFolder {
+    FixtureFolder() : TempFolder("vk-import-test") {}
 
     juce::File write(const juce::String& name, const juce::MemoryBlock& bytes) const {
         juce::File f = dir.getChildFile(name);

@@ -1,4 +1,5 @@
-// The editor benchmarks run inside one framework instance, as the panel does in a host.
+// The plug-in and editor benchmarks run inside one framework instance, made before the
+// first benchmark and gone after the last, as in a host.
 #include <benchmark/benchmark.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>

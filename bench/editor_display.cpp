@@ -11,32 +11,23 @@
 
 #include "editor/editor.h"
 #include "editor/impl.h"
+#include "bench/dense_song.h"
 #include "plugin/processor.h"
 
 namespace {
 
 constexpr double kTickSeconds = VelkoraEditor::kPollMs / 1000.0;
 
-void makeDense(vk::Song& song) {
-    song.bars = 64;
-    for (int p = 0; p < vk::kPartCount; ++p) {
-        song.parts[p].grid = 4;
-        for (int i = 0; i < 32 * song.bars; ++i) {
-            vk::Step& s = song.parts[p].steps[i];
-            s = vk::Step{};
-            s.on = 1;
-            s.note = static_cast<int8_t>(i % 11 - 5);
-            s.voicing = 6;  // five-tone pad chords
-        }
-    }
-}
 
 struct Panel {
     std::unique_ptr<VelkoraProcessor> proc = std::make_unique<VelkoraProcessor>();
     std::unique_ptr<VelkoraEditor> editor;
 
     Panel() {
-        proc->editSong(makeDense);
+        proc->editSong([](vk::Song& s) {
+            s.bars = 64;
+            vk::bench::makeDense(s);
+        });
         editor.reset(static_cast<VelkoraEditor*>(proc->createEditor()));
         editor->timerCallback();  // the first tick repaints everything; start from a quiet editor
     }
@@ -54,7 +45,6 @@ void report(benchmark::State& state) {
 }
 
 void BM_DisplayPaint(benchmark::State& state) {
-    static juce::ScopedJuceInitialiser_GUI juce;
     Panel panel;
     auto& display = panel.impl().display;
     juce::Image image(juce::Image::ARGB, display.getWidth(), display.getHeight(), true, juce::SoftwareImageType());
@@ -65,7 +55,6 @@ BENCHMARK(BM_DisplayPaint)->Unit(benchmark::kMicrosecond);
 
 // The paint after an edit: the three note lists are rebuilt and every note drawn again.
 void BM_DisplayPaintAfterEdit(benchmark::State& state) {
-    static juce::ScopedJuceInitialiser_GUI juce;
     Panel panel;
     auto& display = panel.impl().display;
     juce::Image image(juce::Image::ARGB, display.getWidth(), display.getHeight(), true, juce::SoftwareImageType());
@@ -78,7 +67,6 @@ void BM_DisplayPaintAfterEdit(benchmark::State& state) {
 BENCHMARK(BM_DisplayPaintAfterEdit)->Unit(benchmark::kMicrosecond);
 
 void BM_PlayingTick(benchmark::State& state) {
-    static juce::ScopedJuceInitialiser_GUI juce;
     Panel panel;
     auto& s = panel.impl();
     juce::Image displayImage(juce::Image::ARGB, s.display.getWidth(), s.display.getHeight(), true,
