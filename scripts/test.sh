@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything the tests need and runs the whole suite:
-# the plug-in and all tests, then the engine tests again under AddressSanitizer and UBSan.
+# the plug-in and all tests, then the engine tests again under AddressSanitizer and UBSan,
+# then the Windows module and its tests, cross-built and run under Wine.
+# VK_JOBS sets the builds' parallelism (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-jobs="$(nproc)"
+jobs="${VK_JOBS:-$(nproc)}"
 
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DVK_BENCH=OFF
 cmake --build build/test --parallel "$jobs"
@@ -27,3 +29,8 @@ build/fuzz/tests/fuzz/vk_clip_fuzz -max_total_time=60 -rss_limit_mb=2048 -artifa
 
 ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
 ctest --test-dir build/test --output-on-failure --parallel "$jobs"
+
+# The Windows module embeds the panel images the Linux build drew: a cross build cannot run
+# the drawing program.
+if [ -d build/test/resources/panel ]; then export VK_PANEL_IMAGES="$PWD/build/test/resources/panel"; fi
+VK_JOBS="$jobs" scripts/test-windows.sh

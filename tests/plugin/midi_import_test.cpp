@@ -9,20 +9,16 @@
 #include <memory>
 #include <vector>
 
-#include <unistd.h>
-
 #include "plugin/midi_import.h"
 #include "plugin/processor.h"
 
 namespace {
 
 // A folder of fixtures that goes with the test.
-// Tests run in parallel processes: each folder is named after its process.
-int folderCount = 0;
-
+// Tests run in parallel processes: each folder gets a name of its own.
 struct FixtureFolder {
     juce::File dir = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                         .getChildFile("vk-import-test-" + juce::String(::getpid()) + "-" + juce::String(++folderCount));
+                         .getChildFile("vk-import-test-" + juce::Uuid().toString());
     FixtureFolder() { dir.createDirectory(); }
     ~FixtureFolder() { dir.deleteRecursively(); }
 
