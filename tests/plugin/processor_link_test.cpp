@@ -216,7 +216,9 @@ TEST_F(Linked, DestructionWaitsForAPollUnderWay) {
         const juce::ScopedLock poll(a->stateLock);  // as a poll on the message thread holds it
         VelkoraProcessor* raw = a.get();
         gone = std::async(std::launch::async, [&a] { a.reset(); });
-        while (raw->isTimerRunning()) std::this_thread::yield();  // destruction has begun
+        // Destruction has begun once the timer stops; the message thread answers meanwhile,
+        // as it would while a poll of another instance runs.
+        while (raw->isTimerRunning()) juce::dispatchNextMessageOnSystemQueue(true);
         EXPECT_EQ(gone.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
             << "destruction went on while a poll ran";
         const juce::ScopedLock sl(hub().lock);
