@@ -5,10 +5,21 @@
 
 namespace vk {
 
+namespace {
+
+// One plain name inside its folder: no separator, no drive or stream colon, not the
+// folder itself nor its parent.
+bool plainName(const juce::String& name) {
+    return name.isNotEmpty() && !name.containsAnyOf("/\\:") && name != "." && name != "..";
+}
+
+}  // namespace
+
 // The user's temporary folder is private on Windows; a replacement through a
 // temporary file still keeps a reader from seeing half a file.
 juce::String writeFileWhole(const juce::File& parent, const juce::String& folderName,
                             const juce::String& fileName, const juce::MemoryBlock& bytes) {
+    if (!plainName(fileName) || !plainName(folderName)) return {};
     const juce::File folder = parent.getChildFile(folderName);
     if (!folder.createDirectory()) return {};
     const juce::File target = folder.getChildFile(fileName);

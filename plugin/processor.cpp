@@ -44,13 +44,11 @@ VelkoraProcessor::VelkoraProcessor()
 }
 
 VelkoraProcessor::~VelkoraProcessor() {
-    {
-        // The poll runs on the message thread and the host may destroy the instance from
-        // another: with the message thread held, no poll is under way, and none starts once
-        // the timer is stopped.
-        const juce::MessageManagerLock mml;
-        stopTimer();
-    }
+    // The poll runs on the message thread and the host may destroy the instance from
+    // another, one that the message thread may itself be waiting for: so no wait for the
+    // message thread here. Once the timer is stopped no poll starts; a poll already under
+    // way holds the state lock throughout, so taking it waits for that poll to finish.
+    stopTimer();
     const juce::ScopedLock state(stateLock);
     leaveLink();
 }

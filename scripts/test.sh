@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything the tests need and runs the whole suite:
 # the plug-in and all tests, then the engine tests again under AddressSanitizer and UBSan,
-# the fuzz targets and the editor's robustness run in the sanitized build.
+# the fuzz targets and the editor's robustness run in the sanitized build, then the Windows
+# module and its tests, cross-built and run under Wine.
+# VK_JOBS sets the builds' parallelism (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-jobs="$(nproc)"
+jobs="${VK_JOBS:-$(nproc)}"
 
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Release -DVK_BENCH=OFF
 cmake --build build/test --parallel "$jobs"
@@ -35,3 +37,8 @@ xvfb-run -a build/fuzz/tests/fuzz/vk_editor_robustness
 ctest --test-dir build/sanitize --output-on-failure --parallel "$jobs"
 # The editor tests make components and windows: everything runs on a virtual display.
 xvfb-run -a ctest --test-dir build/test --output-on-failure --parallel "$jobs"
+
+# The Windows module embeds the panel images the Linux build drew: a cross build cannot run
+# the drawing program.
+if [ -d build/test/resources/panel ]; then export VK_PANEL_IMAGES="$PWD/build/test/resources/panel"; fi
+VK_JOBS="$jobs" scripts/test-windows.sh

@@ -8,13 +8,19 @@
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
 #undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
 
+#if JUCE_WINDOWS
+#define NOMINMAX
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/gen/generate.h"
@@ -31,12 +37,19 @@ using Steinberg::PFactoryInfo;
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 
-// A class id as the framework builds it from four 32-bit words, most significant byte first.
+// A class id as the framework builds it from four 32-bit words: most significant byte
+// first, except on Windows, where the SDK lays out the first eight bytes as a COM GUID
+// (a little-endian 32-bit word, then two little-endian 16-bit halves).
 std::array<uint8_t, 16> classId(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     std::array<uint8_t, 16> id{};
     const uint32_t words[4] = {a, b, c, d};
     for (int w = 0; w < 4; ++w)
         for (int k = 0; k < 4; ++k) id[static_cast<size_t>(w * 4 + k)] = static_cast<uint8_t>(words[w] >> (24 - 8 * k));
+#if JUCE_WINDOWS
+    std::reverse(id.begin(), id.begin() + 4);
+    std::reverse(id.begin() + 4, id.begin() + 6);
+    std::reverse(id.begin() + 6, id.begin() + 8);
+#endif
     return id;
 }
 
@@ -47,26 +60,73 @@ bool sameId(const Steinberg::TUID cid, const std::array<uint8_t, 16>& expected) 
     return std::memcmp(cid, expected.data(), 16) == 0;
 }
 
+#if JUCE_WINDOWS
+struct Module {
+    HMODULE handle = LoadLibraryW(juce::File(VK_PLUGIN_MODULE).getFullPathName().toWideCharPointer());
+    ~Module() {
+        if (handle != nullptr) FreeLibrary(handle);
+    }
+    void* symbol(const char* name) const {
+        return handle != nullptr ? reinterpret_cast<void*>(GetProcAddress(handle, name)) : nullptr;
+    }
+    static juce::String error() { return "error " + juce::String(static_cast<int>(GetLastError())); }
+};
+// The entry points a host calls on each platform, and those of the other.
+const char* const kEntryPoints[] = {"InitDll", "ExitDll"};
+const char* const kForeignEntryPoints[] = {"ModuleEntry", "ModuleExit"};
+#else
 struct Module {
     void* handle = dlopen(VK_PLUGIN_MODULE, RTLD_NOW | RTLD_LOCAL);
     ~Module() {
         if (handle != nullptr) dlclose(handle);
     }
     void* symbol(const char* name) const { return handle != nullptr ? dlsym(handle, name) : nullptr; }
+    static juce::String error() { return dlerror(); }
 };
+const char* const kEntryPoints[] = {"ModuleEntry", "ModuleExit"};
+const char* const kForeignEntryPoints[] = {"InitDll", "ExitDll"};
+#endif
 
 }  // namespace
 
-TEST(HostModule, ExportsTheLinuxEntryPoints) {
+TEST(HostModule, ExportsThePlatformsEntryPoints) {
     Module module;
-    ASSERT_NE(module.handle, nullptr) << dlerror();
+    ASSERT_NE(module.handle, nullptr) << Module::error();
     EXPECT_NE(module.symbol("GetPluginFactory"), nullptr);
-    EXPECT_NE(module.symbol("ModuleEntry"), nullptr);
-    EXPECT_NE(module.symbol("ModuleExit"), nullptr);
-    EXPECT_EQ(module.symbol("InitDll"), nullptr);
-    EXPECT_EQ(module.symbol("ExitDll"), nullptr);
+    for (const char* name : kEntryPoints) EXPECT_NE(module.symbol(name), nullptr) << name;
+    for (const char* name : kForeignEntryPoints) EXPECT_EQ(module.symbol(name), nullptr) << name;
     EXPECT_EQ(module.symbol("_ZN2vk10deriveSeedEjj"), nullptr) << "engine symbols leak out of the module";
 }
+
+#if JUCE_WINDOWS
+// What Windows shows in the module file's properties.
+TEST(HostModule, CarriesTheVersionResource) {
+    const juce::String path = juce::File(VK_PLUGIN_MODULE).getFullPathName();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.toWideCharPointer(), &ignored);
+    ASSERT_GT(size, 0u) << "no version resource";
+    std::vector<char> data(size);
+    ASSERT_TRUE(GetFileVersionInfoW(path.toWideCharPointer(), 0, size, data.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);  // 1.0
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);           // .0.0
+
+    const auto text = [&data](const wchar_t* key) {
+        const std::wstring query = std::wstring(L"\\StringFileInfo\\040904E4\\") + key;
+        wchar_t* value = nullptr;
+        UINT chars = 0;
+        if (!VerQueryValueW(data.data(), query.c_str(), reinterpret_cast<void**>(&value), &chars) || value == nullptr)
+            return juce::String();
+        return juce::String(value);
+    };
+    EXPECT_EQ(text(L"CompanyName"), juce::String("Orvintide"));
+    EXPECT_EQ(text(L"ProductName"), juce::String("Velkora"));
+    EXPECT_EQ(text(L"FileVersion"), juce::String("1.0.0"));
+}
+#endif
 
 TEST(HostModule, FactoryDescribesTwoClassesWithTheirIds) {
     Module module;

@@ -9,8 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include <unistd.h>
-
 #include "plugin/midi_import.h"
 #include "common/temp_folder.h"
 #include "plugin/processor.h"

@@ -296,7 +296,7 @@ TEST_F(Edits, BlocksNeverSeeHalfACommit) {
     proc->setPlayHead(&head);
     proc->prepareToPlay(48000.0, 64);
     std::atomic<bool> done{false};
-    std::atomic<int> torn{0}, blocks{0};
+    std::atomic<int> torn{0}, blocks{0}, checked{0};
     const auto commit = [this](int i) {
         const auto mark = static_cast<int8_t>(i % 57 - 28);
         proc->editSong([mark](vk::Song& s) {
@@ -321,16 +321,25 @@ TEST_F(Edits, BlocksNeverSeeHalfACommit) {
             for (int p = 0; p < 3 && whole; ++p)
                 for (const vk::Step& st : s.parts[p].steps) whole = whole && st.note == mark;
             if (!whole) ++torn;
+            ++checked;
         }
     });
-    for (int i = 1; i <= 4000; ++i) commit(i);
+    // The scheduler owes the audio thread no turn while the commits run: every few commits
+    // wait for one more checked block, so commits and blocks interleave however it schedules.
+    constexpr int kCommits = 4000, kCommitsPerBlock = 50;
+    for (int i = 1; i <= kCommits; ++i) {
+        commit(i);
+        if (i % kCommitsPerBlock != 0) continue;
+        const int seen = checked.load();
+        while (checked.load() == seen) std::this_thread::yield();
+    }
     const int after = blocks.load();
     while (blocks.load() < after + 3) std::this_thread::yield();
     done = true;
     audio.join();
     proc->setPlayHead(nullptr);
     EXPECT_EQ(torn.load(), 0);
-    EXPECT_GT(blocks.load(), 3);
+    EXPECT_GE(checked.load(), kCommits / kCommitsPerBlock);
     EXPECT_EQ(proc->audioSongVersion, proc->songVersion.load()) << "the last commit was not picked up";
 }
 

@@ -14,6 +14,10 @@
 #include "plugin/link_hub.h"
 #include "plugin/processor.h"
 
+namespace juce {
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
 namespace {
 
 struct Linked : ::testing::Test {
@@ -182,6 +186,46 @@ TEST_F(Linked, LockOrderHoldsUnderContention) {
     }
     b->timerCallback();
     EXPECT_TRUE(same(*a, *b));
+}
+
+// A host may destroy an instance on its own thread while the message thread waits for that
+// thread: destruction must not wait for the message thread in turn.
+TEST_F(Linked, DestructionOffTheMessageThreadNeverWaitsForIt) {
+    auto a = make(true);
+    a->timerCallback();  // a member of the hub
+    ASSERT_TRUE(hub().holdsPublication());
+    auto gone = std::async(std::launch::async, [&a] { a.reset(); });
+    // The message thread dispatches nothing while it waits; it answers again only when
+    // the destruction is stuck, so that a failing run still ends.
+    if (gone.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "destruction waited for the message thread";
+        while (gone.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            juce::dispatchNextMessageOnSystemQueue(true);
+    }
+    gone.get();
+    EXPECT_FALSE(hub().holdsPublication()) << "the instance did not leave the link";
+    EXPECT_EQ(hub().members, 0);
+}
+
+// A poll under way when the host destroys the instance finishes before destruction goes on.
+TEST_F(Linked, DestructionWaitsForAPollUnderWay) {
+    auto a = make(true);
+    a->timerCallback();
+    std::future<void> gone;
+    {
+        const juce::ScopedLock poll(a->stateLock);  // as a poll on the message thread holds it
+        VelkoraProcessor* raw = a.get();
+        gone = std::async(std::launch::async, [&a] { a.reset(); });
+        // Destruction has begun once the timer stops; the message thread answers meanwhile,
+        // as it would while a poll of another instance runs.
+        while (raw->isTimerRunning()) juce::dispatchNextMessageOnSystemQueue(true);
+        EXPECT_EQ(gone.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+            << "destruction went on while a poll ran";
+        const juce::ScopedLock sl(hub().lock);
+        EXPECT_EQ(hub().members, 1) << "the instance left the link under the running poll";
+    }
+    gone.get();
+    EXPECT_EQ(hub().members, 0);
 }
 
 TEST_F(Linked, ACompatibilityQueryLeavesNoTrace) {

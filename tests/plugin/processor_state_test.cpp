@@ -204,7 +204,7 @@ TEST_F(Restore, StateCallsFromAnotherThreadNeverRaceThePoll) {
         juce::dispatchNextMessageOnSystemQueue(true);
     }
     done = true;
-    // The host thread's last instance may still wait for the message thread to be idle.
+    // Keep the message thread answering until the host thread is done.
     while (!finished.load()) juce::dispatchNextMessageOnSystemQueue(true);
     host.join();
     EXPECT_EQ(mixed.load(), 0);
