@@ -54,11 +54,24 @@ void VelkoraEditor::paint(juce::Graphics& g) {
     const int part = s.selectedPart();
     const juce::Colour cream(layout::palette.creamInk);
 
-    // An opaque editor must cover every pixel, face image or not.
-    if (!s.faceImage.isValid()) g.fillAll(juce::Colour(0xFF141517));
-    g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
-    if (s.faceImage.isValid()) g.drawImage(s.faceImage, panel);
-    if (s.labelLayer.isValid()) g.drawImage(s.labelLayer, panel);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = juce::jlimit(1, 16384, juce::roundToInt(panel.getWidth() * scale));
+    const int h = juce::jlimit(1, 16384, juce::roundToInt(panel.getHeight() * scale));
+    if (s.backdrop.getWidth() != w || s.backdrop.getHeight() != h ||
+        s.backdropFace.getPixelData() != s.faceImage.getPixelData() ||
+        s.backdropLabels.getPixelData() != s.labelLayer.getPixelData()) {
+        s.backdrop = juce::Image(juce::Image::RGB, w, h, false);
+        s.backdropFace = s.faceImage;
+        s.backdropLabels = s.labelLayer;
+        juce::Graphics b(s.backdrop);
+        // An opaque editor must cover every pixel, face image or not.
+        b.fillAll(juce::Colour(0xFF141517));
+        b.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+        const juce::Rectangle<float> all(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h));
+        if (s.faceImage.isValid()) b.drawImage(s.faceImage, all);
+        if (s.labelLayer.isValid()) b.drawImage(s.labelLayer, all);
+    }
+    g.drawImage(s.backdrop, panel.getX(), panel.getY(), panel.getWidth(), panel.getHeight(), 0, 0, w, h);
 
     // The PLAY knobs act on the selected part only.
     g.setColour(cream);

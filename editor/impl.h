@@ -155,4 +155,9 @@ public:
     Display display;
     StepBank stepBank;
     RepaintCounts repaints;
+    // The face and the label layer composed once at the display's pixel size: painting the
+    // panel is then one opaque blit instead of two high-quality resamplings of 2800 x 1800.
+    juce::Image backdrop;
+    juce::Image backdropFace;
+    juce::Image backdropLabels;
 };

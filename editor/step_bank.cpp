@@ -198,9 +198,7 @@ void StepBank::paint(juce::Graphics& g) {
         vk::ui::drawImageCentred(g, ledOff, led, step < 0 ? 0.4f : 1.0f);
         if (step < 0) {
             vk::ui::drawFilmstrip(g, knobStrip, knobBox, -150.0f, 0.22f);
-            g.setOpacity(0.25f);
-            g.drawImage(keyImages[0], keyBox);
-            g.setOpacity(1.0f);
+            vk::ui::drawImageResampled(g, keyImages[0], keyBox, 0.25f);
             continue;
         }
         const vk::Step& st = part.steps[step];
@@ -210,8 +208,7 @@ void StepBank::paint(juce::Graphics& g) {
         vk::ui::drawFilmstrip(g, knobStrip, knobBox, knobAngle(v, detents), st.on != 0 ? 1.0f : 0.45f);
 
         const bool flag = st.*field != 0;
-        g.setOpacity(1.0f);
-        g.drawImage(keyImages[(flag ? 2 : 0) + (i == pressedKey ? 1 : 0)], keyBox);
+        vk::ui::drawImageResampled(g, keyImages[(flag ? 2 : 0) + (i == pressedKey ? 1 : 0)], keyBox);
 
         g.setColour(cream.withAlpha(step % perBeat == 0 ? kBeatNumberAlpha : kOtherNumberAlpha));
         g.drawText(juce::String(step % perBar + 1), steps::boxOf(steps::kNumberBox, i), juce::Justification::centred,

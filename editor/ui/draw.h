@@ -27,6 +27,19 @@ void drawFilmstrip(juce::Graphics& g, const juce::Image& strip, juce::Rectangle<
 void drawImageCentred(juce::Graphics& g, const juce::Image& image, juce::Point<float> centre,
                       float opacity);
 
+// `area` of `image` stretched over `dest` at `opacity`. The panel's images are made at twice
+// the size they are shown at; resampling them with high quality on every paint costs far more
+// than the rest of the paint, so each image is resampled once per size it is shown at, and the
+// copy is blitted from then on. Nothing for a null image or an opacity of 0 or less.
+void drawImageResampled(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area,
+                        juce::Rectangle<float> dest, float opacity = 1.0f);
+inline void drawImageResampled(juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> dest,
+                               float opacity = 1.0f) {
+    drawImageResampled(g, image, image.getBounds(), dest, opacity);
+}
+// Forgets every resampled copy (they are made again when next drawn).
+void clearResampledImages();
+
 // `text` in the context's current font with `extraKerning` added, without an ellipsis; the
 // context keeps its font. The colour is the caller's.
 void drawSpacedText(juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,

@@ -98,8 +98,7 @@ void Key::paint(juce::Graphics& g) {
     const bool drawnLit = drawsLit();
 
     const juce::Image& image = images[imageIndex()];
-    if (image.isValid())
-        g.drawImage(image, getLocalBounds().toFloat());
+    drawImageResampled(g, image, getLocalBounds().toFloat());
 
     const juce::Colour ink(drawnLit ? kLitKeyText : kCreamInk);
     const float dy = pressed ? kPressedOffset : -kPressedOffset;

@@ -1,6 +1,8 @@
 // A two-position switch: a click anywhere toggles it.
 #include "editor/ui/rocker.h"
 
+#include "editor/ui/draw.h"
+
 #include "editor/ui/images.h"
 
 namespace vk::ui {
@@ -48,8 +50,7 @@ void Rocker::mouseDown(const juce::MouseEvent&) {
 void Rocker::paint(juce::Graphics& g) {
     paintedState = readState();
     const juce::Image& image = images[paintedState ? 0 : 1];
-    if (image.isValid())
-        g.drawImage(image, getLocalBounds().toFloat());
+    drawImageResampled(g, image, getLocalBounds().toFloat());
 }
 
 }  // namespace vk::ui

@@ -542,6 +542,12 @@ TEST(RockerTest, ClickTogglesOnlyWhenFullyWired) {
     }
 }
 
+// Equal but for the rounding of a resampled edge.
+bool closeTo(juce::Colour a, juce::Colour b, int tolerance = 3) {
+    return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs(a.getBlue() - b.getBlue()) <= tolerance && std::abs(a.getAlpha() - b.getAlpha()) <= tolerance;
+}
+
 juce::Image canvas(int w = 40, int h = 40) {
     return solid(juce::Colours::black, w, h);
 }
@@ -567,8 +573,9 @@ TEST(DrawFilmstrip, ScalesTheFrameToWholePixelsAndRestoresOpacity) {
     vk::ui::drawFilmstrip(g, strip, {2, 3, 16, 24}, -150.0f, 0.5f);
     const auto inside = image.getPixelAt(10, 15);
     EXPECT_NEAR(inside.getBlue(), 100, 2);  // half of 200 over black
+    // Edge pixels of the once-resampled frame may differ from the middle by rounding.
     for (auto at : {juce::Point<int>(2, 3), {17, 26}, {3, 25}})
-        EXPECT_EQ(image.getPixelAt(at.x, at.y), inside) << at.toString();
+        EXPECT_TRUE(closeTo(image.getPixelAt(at.x, at.y), inside)) << at.toString();
     for (auto at : {juce::Point<int>(1, 10), {18, 10}, {10, 2}, {10, 27}})
         EXPECT_EQ(image.getPixelAt(at.x, at.y), juce::Colours::black) << at.toString();
 
@@ -602,7 +609,7 @@ TEST(DrawImageCentred, DrawsAtHalfSizeOnTheCentre) {
         // Destination 40.5 .. 59.5 each way.
         const auto red = c.draws ? juce::Colours::red : juce::Colours::black;
         for (auto at : {juce::Point<int>(41, 41), {58, 58}, {41, 58}, {50, 50}})
-            EXPECT_EQ(image.getPixelAt(at.x, at.y), red) << c.opacity << " " << at.toString();
+            EXPECT_TRUE(closeTo(image.getPixelAt(at.x, at.y), red)) << c.opacity << " " << at.toString();
         for (auto at : {juce::Point<int>(39, 50), {60, 50}, {50, 39}, {50, 60}})
             EXPECT_EQ(image.getPixelAt(at.x, at.y), juce::Colours::black) << at.toString();
     }
