@@ -12,7 +12,8 @@ namespace vk::test {
 inline void ignoreXErrors() {
     using Handler = int (*)(void*, void*);
     using SetHandler = Handler (*)(Handler);
-    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    // Loaded here if the framework has not loaded it yet; it finds the same library later.
+    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY);
     if (x11 == nullptr) return;
     if (auto set = reinterpret_cast<SetHandler>(::dlsym(x11, "XSetErrorHandler")))
         set([](void*, void*) { return 0; });

@@ -133,7 +133,7 @@ int envInt(const char* name, int fallback) {
 
 void run() {
     const uint32_t seed = static_cast<uint32_t>(envInt("VK_ROBUST_SEED", 20261216));
-    const int events = envInt("VK_ROBUST_EVENTS", 6000);
+    const int events = envInt("VK_ROBUST_EVENTS", 20000);
 
     // Saved states for the loader thread: a few songs of other instances and damaged copies.
     std::vector<juce::MemoryBlock> states;
@@ -177,6 +177,7 @@ void run() {
     for (int round = 0; round < 3; ++round) {
         std::unique_ptr<juce::AudioProcessorEditor> base(proc->createEditor());
         auto& editor = *static_cast<VelkoraEditor*>(base.get());
+        editor.setVisible(true);  // as in the host's window: hit-testing finds only what is visible
         MouseMonkey monkey(editor, seed + static_cast<uint32_t>(round));
         juce::Image canvas(juce::Image::RGB, 700, 450, true);
         for (int i = 0; i < events / 3; ++i) {
@@ -213,6 +214,7 @@ void run() {
     loader.join();
     proc->setPlayHead(nullptr);
 
+    std::printf("editor robustness: %d events, song version %d\n", events, proc->songVersion.load());
     checkSong(*proc->liveSong);
     juce::MemoryBlock saved, again;
     proc->getStateInformation(saved);
