@@ -138,6 +138,7 @@ TEST_F(Hostile, ANumberThatOverflowsTheFrameworkLeavesSwingAtItsDefault) {
 TEST_F(Hostile, TheLargestStateComesBackByteForByte) {
     auto a = std::make_unique<VelkoraProcessor>();
     vk::test::fillLargestState(*a);
+    const auto& params = a->getParameters();
     const juce::MemoryBlock block = save(*a);
 
     auto b = std::make_unique<VelkoraProcessor>();
