@@ -7,6 +7,7 @@
 #include "editor/display_model.h"
 #include "editor/layout.h"
 #include "editor/ui/knob.h"
+#include "common/midi_clip.h"
 #include "common/temp_folder.h"
 #include "editor_fixture.h"
 #include "quiet_x_errors.h"
@@ -20,17 +21,7 @@ struct MidiFolder : TempFolder {
 
     // One quarter note per pitch, one after the other.
     juce::File midi(const juce::String& name, std::initializer_list<int> pitches) const {
-        juce::MidiMessageSequence track;
-        double t = 0.0;
-        for (int p : pitches) {
-            auto on = juce::MidiMessage::noteOn(1, p, static_cast<juce::uint8>(100));
-            on.setTimeStamp(t);
-            auto off = juce::MidiMessage::noteOff(1, p);
-            off.setTimeStamp(t + 480.0);
-            track.addEvent(on);
-            track.addEvent(off);
-            t += 480.0;
-        }
+        juce::MidiMessageSequence track = quarterNotes(pitches);
         track.updateMatchedPairs();
         juce::MidiFile file;
         file.setTicksPerQuarterNote(480);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/largest_state.h"
+#include "plugin/state_fixture.h"
 #include "plugin/link_hub.h"
 #include "plugin/processor.h"
 #include "plugin/state.h"
@@ -57,24 +58,10 @@ juce::MemoryBlock hostileState(const char* name) {
     return block;
 }
 
-struct Hostile : ::testing::Test {
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    void SetUp() override {
-        const juce::ScopedLock sl(vk::LinkHub::instance().lock);
-        vk::LinkHub::instance().forget();
-    }
-    static juce::MemoryBlock save(VelkoraProcessor& p) {
-        juce::MemoryBlock b;
-        p.getStateInformation(b);
-        return b;
-    }
+struct Hostile : vk::test::StateFixture {
     static void load(VelkoraProcessor& p, const juce::MemoryBlock& b) {
         const Watchdog dog(std::chrono::seconds(60), "setStateInformation");
         p.setStateInformation(b.getData(), static_cast<int>(b.getSize()));
-    }
-    static juce::MemoryBlock record(const juce::MemoryBlock& b) {
-        return vk::songRecordOfBlock(b.getData(), static_cast<int>(b.getSize()));
     }
     static float value(VelkoraProcessor& p, const char* id) { return p.apvts.getParameter(id)->getValue(); }
     static float byDefault(VelkoraProcessor& p, const char* id) {

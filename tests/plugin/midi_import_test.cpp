@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plugin/midi_import.h"
+#include "common/midi_clip.h"
 #include "common/temp_folder.h"
 #include "plugin/processor.h"
 
@@ -299,18 +300,7 @@ struct ProcessorLoad : ::testing::Test {
     FixtureFolder fx;
 
     juce::File clipFile(const char* name, std::initializer_list<int> pitches) const {
-        juce::MidiMessageSequence seq;
-        double t = 0.0;
-        for (int p : pitches) {
-            auto on = juce::MidiMessage::noteOn(1, p, static_cast<juce::uint8>(100));
-            on.setTimeStamp(t);
-            auto off = juce::MidiMessage::noteOff(1, p);
-            off.setTimeStamp(t + 480.0);
-            seq.addEvent(on);
-            seq.addEvent(off);
-            t += 480.0;
-        }
-        return fx.write(name, fileBytes({seq}));
+        return fx.write(name, fileBytes({vk::test::quarterNotes(pitches)}));
     }
 
     void setKey(int32_t key, int32_t scale) {

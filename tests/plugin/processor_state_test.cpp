@@ -13,6 +13,7 @@
 #include "plugin/link_hub.h"
 #include "plugin/processor.h"
 #include "plugin/state.h"
+#include "plugin/state_fixture.h"
 
 namespace juce {
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
@@ -20,23 +21,9 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace {
 
-struct Restore : ::testing::Test {
-    juce::ScopedJuceInitialiser_GUI juce;
-
-    void SetUp() override {
-        const juce::ScopedLock sl(vk::LinkHub::instance().lock);
-        vk::LinkHub::instance().forget();
-    }
-    static juce::MemoryBlock save(VelkoraProcessor& p) {
-        juce::MemoryBlock b;
-        p.getStateInformation(b);
-        return b;
-    }
+struct Restore : vk::test::StateFixture {
     static void load(VelkoraProcessor& p, const juce::MemoryBlock& b) {
         p.setStateInformation(b.getData(), static_cast<int>(b.getSize()));
-    }
-    static juce::MemoryBlock record(const juce::MemoryBlock& b) {
-        return vk::songRecordOfBlock(b.getData(), static_cast<int>(b.getSize()));
     }
     static void set(VelkoraProcessor& p, const char* id, float normalised) {
         p.apvts.getParameter(id)->setValueNotifyingHost(normalised);
