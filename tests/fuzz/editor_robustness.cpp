@@ -192,6 +192,13 @@ void run() {
         // Closed in the middle of whatever the last event left open.
     }
 
+    // Opened and closed again and again while blocks render: whatever an editor leaves
+    // behind, LeakSanitizer reports at exit.
+    for (int i = 0; i < envInt("VK_ROBUST_REOPENS", 200); ++i) {
+        std::unique_ptr<juce::AudioProcessorEditor> base(proc->createEditor());
+        static_cast<VelkoraEditor*>(base.get())->timerCallback();
+    }
+
     // A menu answered after the host closed the editor changes nothing.
     {
         std::unique_ptr<juce::AudioProcessorEditor> base(proc->createEditor());
