@@ -73,7 +73,7 @@ if [ -n "${VK_PANEL_IMAGES:-}" ]; then
 elif [ -f resources/CMakeLists.txt ]; then
     scripts/deps.sh
     cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVK_TESTS=OFF -DVK_BENCH=OFF
-    cmake --build build/release --parallel "$jobs" --target vk_panel_painter
+    cmake --build build/release --parallel "$jobs" --target vk_panel_images
     ls build/release/resources/panel/*.png >/dev/null 2>&1 || { echo "the panel images were not drawn" >&2; exit 1; }
     panel=(-DVK_PANEL_IMAGES="$root/build/release/resources/panel")
 fi
