@@ -79,8 +79,7 @@ void VelkoraEditor::timerCallback() {
             key->lit = lit;
             key->repaint();
         }
-        // VOICING, INVERT and SPREAD exist for the pad only.
-        if (key->id.startsWith("lane")) key->setAlpha(vk::layout::idNumber(key->id) < 6 || part == vk::kPad ? 1.0f : 0.3f);
+        if (key->id.startsWith("lane")) key->setAlpha(s.laneAvailable(vk::layout::idNumber(key->id)) ? 1.0f : 0.3f);
     }
 
     if (!s.dirty && step == s.lastPlayStep) return;

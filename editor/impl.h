@@ -117,6 +117,8 @@ public:
     int pageCount() const;
     int currentPage() const;
 
+    // VOICING, INVERT and SPREAD (lanes 6..8) exist for the pad only.
+    bool laneAvailable(int lane) const;
     int currentLane() const;
     int noteRange() const;
     float laneValue(const vk::Step& step, int lane) const;

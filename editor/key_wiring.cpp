@@ -12,13 +12,9 @@ using Impl = VelkoraEditor::Impl;
 // The number a key's id carries: the part of "part" and "drag" keys (-1: all three parts),
 // the lane or flag index of "lane" and "flag" keys.
 int keyNumber(const juce::String& id) {
-    if (id.startsWith("part")) return id == "partMel" ? 0 : id == "partBass" ? 1 : 2;
-    if (id.startsWith("drag")) return id == "dragMel" ? 0 : id == "dragBass" ? 1 : id == "dragPad" ? 2 : -1;
+    if (id.startsWith("part") || id.startsWith("drag")) return vk::layout::keyPart(id);
     return vk::layout::idNumber(id);
 }
-
-// VOICING, INVERT and SPREAD (lanes 6..8) exist for the pad only.
-bool laneAvailable(const Impl& s, int lane) { return lane < 6 || s.selectedPart() == vk::kPad; }
 
 struct KeyRule {
     const char* id;  // the id, or the start of the ids the row serves
@@ -36,10 +32,9 @@ constexpr KeyRule keyRules[] = {
      },
      false},
     {"lane", true,
-     // A pad-only lane stored while MELODY or BASS is shown reads as NOTE.
-     [](const Impl& s, int n) { return n == (laneAvailable(s, s.processor.lane) ? s.processor.lane : 0); },
+     [](const Impl& s, int n) { return n == s.currentLane(); },
      [](Impl& s, int n) {
-         if (!laneAvailable(s, n)) return;
+         if (!s.laneAvailable(n)) return;
          s.processor.lane = n;
          s.dirty = true;
      },

@@ -22,19 +22,14 @@ float knobPosition(float v, float fallback) {
     return juce::jlimit(0.0f, 1.0f, v);
 }
 
-// lroundf is undefined for NaN and beyond long's range.
-int roundedPercent(float x) {
-    const float v = std::isfinite(x) ? juce::jlimit(-1.0e6f, 1.0e6f, x * 100.0f) : 0.0f;
-    return static_cast<int>(std::lroundf(v));
-}
-
 }  // namespace
 
+bool Impl::laneAvailable(int lane) const { return lane < 6 || selectedPart() == vk::kPad; }
+
 int Impl::currentLane() const {
+    // A pad-only lane stored while MELODY or BASS is shown reads as NOTE; it waits for the pad.
     const int stored = processor.lane;
-    if (stored < 6) return stored;
-    // VOICING, INVERT and SPREAD belong to the pad; the stored lane waits for it.
-    return selectedPart() == vk::kPad ? stored : lanes::kNoteLane;
+    return laneAvailable(stored) ? stored : lanes::kNoteLane;
 }
 
 int Impl::noteRange() const { return selectedPart() == vk::kPad ? 7 : 14; }
@@ -137,7 +132,7 @@ std::function<juce::String()> Impl::stepReadout(int k, int lane) const {
             case 1: return prefix + "VELOCITY " + vk::formatPercent(step.velocity);
             case 2: return prefix + "CHANCE " + vk::formatPercent(step.chance);
             case 3: return prefix + "LENGTH " + juce::String(step.length, 2) + " STEPS";
-            case 4: return prefix + "TIMING " + vk::formatSigned(roundedPercent(step.timing)) + " % OF A STEP";
+            case 4: return prefix + "TIMING " + vk::formatSigned(vk::roundedPercent(step.timing)) + " % OF A STEP";
             case 5: return prefix + juce::String(step.ratchet) + (step.ratchet > 1 ? " HITS" : " HIT");
             case 6: return prefix + noteText(step);
             case 7: return prefix + "INVERSION " + juce::String(step.invert);

@@ -37,12 +37,16 @@ juce::String keyKind(const juce::String& id) {
     return "bar";
 }
 
+int keyPart(const juce::String& id) {
+    if (id.startsWith("part")) return id == "partMel" ? 0 : id == "partBass" ? 1 : 2;
+    return id == "dragMel" ? 0 : id == "dragBass" ? 1 : id == "dragPad" ? 2 : -1;
+}
+
 juce::String keyLabel(const juce::String& id) {
-    if (id.startsWith("part"))
-        return partNames[id == "partMel" ? 0 : id == "partBass" ? 1 : 2];
+    if (id.startsWith("part")) return partNames[keyPart(id)];
     if (id.startsWith("drag")) {
-        const char* names[] = {partNames[0], partNames[1], partNames[2], "ALL THREE"};
-        return "DRAG " + juce::String(names[id == "dragMel" ? 0 : id == "dragBass" ? 1 : id == "dragPad" ? 2 : 3]);
+        const int part = keyPart(id);
+        return "DRAG " + juce::String(part < 0 ? "ALL THREE" : partNames[part]);
     }
     if (id.startsWith("lane")) return laneNames[juce::jlimit(0, 8, idNumber(id))];
     if (id.startsWith("flag")) return flagNames[juce::jlimit(0, 3, idNumber(id))];

@@ -144,6 +144,8 @@ juce::Rectangle<int> keyBounds(const KeyRow& row);
 // The image kind ("part", "drag", "lane", "dice", ...) and label a key's id gives it.
 juce::String keyKind(const juce::String& id);
 juce::String keyLabel(const juce::String& id);
+// The part a "part" key selects (0..2) or a "drag" key drags out (0..2, -1 for all three).
+int keyPart(const juce::String& id);
 // The number that ends an id ("trait3" gives 3, "lane8" gives 8).
 int idNumber(const juce::String& id);
 const KnobRow* findKnobRow(const juce::String& id);
