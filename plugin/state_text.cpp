@@ -113,6 +113,11 @@ bool isStateShapedXml(std::string_view text) {
         if (depth >= kMaxStateXmlDepth || ++elements > kMaxStateXmlElements || !in.take("<")) return false;
         const std::string_view name = in.name();
         if (name.empty()) return false;
+        // The framework keeps every attribute of a name, and a lookup by name sees only the
+        // first: a second one would stand unchecked once the first is dropped. The writer never
+        // names one twice. With a few short names to compare per attribute the pass stays linear.
+        std::string_view attributes[kMaxStateXmlAttributes];
+        int attributeCount = 0;
         bool selfClosed = false;
         for (;;) {
             const bool spaced = in.skipSpace();
@@ -121,7 +126,13 @@ bool isStateShapedXml(std::string_view text) {
                 break;
             }
             if (in.take(">")) break;
-            if (!spaced || in.name().empty() || !in.take("=\"") || !in.quotedValue()) return false;
+            const std::string_view attribute = spaced ? in.name() : std::string_view{};
+            if (attribute.empty() || attributeCount == kMaxStateXmlAttributes) return false;
+            for (int i = 0; i < attributeCount; ++i) {
+                if (attributes[i] == attribute) return false;
+            }
+            attributes[attributeCount++] = attribute;
+            if (!in.take("=\"") || !in.quotedValue()) return false;
         }
         if (!selfClosed) open[depth++] = name;
 

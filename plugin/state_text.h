@@ -15,6 +15,7 @@ namespace vk {
 constexpr int kMaxStateXmlDepth = 4;       // the tree is VELKORA > PARAMS > PARAM
 constexpr int kMaxStateXmlElements = 256;  // one per parameter and the two around them
 constexpr size_t kMaxStateXmlNameBytes = 64;
+constexpr int kMaxStateXmlAttributes = 16;  // the root has six, a parameter two
 constexpr size_t kMaxPlainNumberBytes = 32;  // the framework writes a double in at most 23
 constexpr int kMaxPlainExponentDigits = 3;
 
@@ -24,7 +25,8 @@ constexpr int kMaxPlainExponentDigits = 3;
 // elements with ASCII names and double-quoted attribute values; in values, no '<', '>' or raw
 // '&' but the writer's own entities; no comments, CDATA, DOCTYPE or processing instructions;
 // only ASCII, with no control character but tab, line feed and carriage return; every element
-// closed by its own name, in order; within the depth and element bounds above.
+// closed by its own name, in order; no attribute named twice in one element; within the depth,
+// element and attribute bounds above.
 bool isStateShapedXml(std::string_view text);
 
 // A plain decimal as the framework's writer gives a number: an optional minus, digits with at

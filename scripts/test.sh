@@ -24,6 +24,12 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build/fuzz --parallel "$jobs" --target vk_state_fuzz
 VK_FUZZ_SEEDS=build/fuzz/corpus build/fuzz/tests/fuzz/vk_state_fuzz
 build/fuzz/tests/fuzz/vk_state_fuzz -max_total_time=60 -timeout=5 -rss_limit_mb=2048 -dict=tests/fuzz/state.dict -artifact_prefix=build/fuzz/ build/fuzz/corpus
+# The hostile states of the plug-in tests, each as a state block a host hands over (mode 0).
+mkdir -p build/fuzz/hostile
+for state in tests/data/hostile-states/*.state; do
+    { printf '\0'; cat "$state"; } > "build/fuzz/hostile/$(basename "$state")"
+done
+build/fuzz/tests/fuzz/vk_state_fuzz -timeout=5 -rss_limit_mb=2048 build/fuzz/hostile/*.state
 # Reference clips from arbitrary bytes in place of a MIDI file, the same way.
 cmake --build build/fuzz --parallel "$jobs" --target vk_clip_fuzz
 VK_FUZZ_SEEDS=build/fuzz/clip-corpus build/fuzz/tests/fuzz/vk_clip_fuzz

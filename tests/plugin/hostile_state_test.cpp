@@ -1,6 +1,6 @@
 // Damaged project states through the processor, as a host hands them over: states that once
-// froze the framework's XML reader or overflowed its number reader, and the largest state the
-// plug-in writes, which must still come back byte for byte.
+// froze the framework's XML reader or carried a number past the checks into its number reader,
+// and the largest state the plug-in writes, which must still come back byte for byte.
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -83,17 +83,22 @@ struct Hostile : vk::test::StateFixture {
     }
 };
 
-TEST_F(Hostile, AStateThatFrozeTheXmlReaderIsRefusedAndChangesNothing) {
-    auto p = edited();
-    const juce::MemoryBlock before = save(*p);
-    const int32_t changes = p->songChangeCounter.load();
-    load(*p, hostileState("hang-1.state"));
-    EXPECT_EQ(save(*p), before);  // parameters, selection, clip name, song and clip
-    EXPECT_EQ(p->songChangeCounter.load(), changes);
-    EXPECT_EQ(p->selPart, 1);
-    EXPECT_EQ(p->lane, 3);
-    EXPECT_EQ(p->flagMode, 2);
-    EXPECT_EQ(p->clip.size(), 2u);
+// States refused whole: one froze the framework's XML reader; in the other a parameter names
+// its value twice, a plain-looking text before a number that overflows the framework's reader.
+TEST_F(Hostile, StatesOfAnotherShapeAreRefusedAndChangeNothing) {
+    for (const char* name : {"hang-1.state", "number-overflow-2.state"}) {
+        SCOPED_TRACE(name);
+        auto p = edited();
+        const juce::MemoryBlock before = save(*p);
+        const int32_t changes = p->songChangeCounter.load();
+        load(*p, hostileState(name));
+        EXPECT_EQ(save(*p), before);  // parameters, selection, clip name, song and clip
+        EXPECT_EQ(p->songChangeCounter.load(), changes);
+        EXPECT_EQ(p->selPart, 1);
+        EXPECT_EQ(p->lane, 3);
+        EXPECT_EQ(p->flagMode, 2);
+        EXPECT_EQ(p->clip.size(), 2u);
+    }
 }
 
 TEST_F(Hostile, ANumberThatOverflowsTheFrameworkLeavesSwingAtItsDefault) {

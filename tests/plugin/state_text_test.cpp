@@ -31,6 +31,12 @@ std::string withChildren(int children) {
     return s + "</VELKORA>";
 }
 
+std::string withAttributes(int count) {
+    std::string s = "<VELKORA";
+    for (int i = 0; i < count; ++i) s += " a" + std::to_string(i) + "=\"1\"";
+    return s + "/>";
+}
+
 // Whatever the writer makes of awkward names and numbers still has the shape.
 TEST(StateText, WhatTheWriterWritesHasTheShape) {
     juce::String name;
@@ -73,6 +79,8 @@ TEST(StateText, ShapesOtherThanTheWritersAreRefused) {
         {"text after a zero byte is never parsed", std::string("<VELKORA/>\0<<junk", 17), true},
         {"four levels", nested(4), true},
         {"as many elements as allowed", withChildren(vk::kMaxStateXmlElements - 1), true},
+        {"as many attributes as allowed", withAttributes(vk::kMaxStateXmlAttributes), true},
+        {"names that share their start", "<VELKORA a=\"1\" ab=\"2\" b=\"3\"><PARAM a=\"1\"/></VELKORA>", true},
 
         {"empty", "", false},
         {"whitespace only", "  \n", false},
@@ -115,6 +123,14 @@ TEST(StateText, ShapesOtherThanTheWritersAreRefused) {
         {"spaces around '='", "<VELKORA a = \"1\"/>", false},
         {"a prefixed name", "<VELKORA base64:a=\"4.AAAAAA\"/>", false},
         {"a name too long", "<" + std::string(vk::kMaxStateXmlNameBytes + 1, 'A') + "/>", false},
+        {"too many attributes", withAttributes(vk::kMaxStateXmlAttributes + 1), false},
+        {"a repeated attribute on the root", "<VELKORA selPart=\"1\" lane=\"2\" selPart=\"x\"/>", false},
+        {"a repeated attribute on a parameter",
+         "<VELKORA><PARAMS><PARAM id=\"swing\" value=\"x\" value=\"1e9852921648\"/></PARAMS></VELKORA>", false},
+        {"a repeated name whose values are both plain",
+         "<VELKORA><PARAMS><PARAM id=\"swing\" value=\"0.5\" value=\"0.25\"/></PARAMS></VELKORA>", false},
+        {"a repeated attribute on an element with children",
+         "<VELKORA song=\"1\" song=\"2\"><PARAMS/></VELKORA>", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
