@@ -1,0 +1,178 @@
+// Two instances of the built module with both editors open, as two tracks of one project
+// in a host. The framework's hosting gives each editor a frame whose run loop is the host's
+// one loop, as a DAW does, and the module's X events and timers are served only through it.
+// Closing one editor and deleting its instance must leave the other editor answering.
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/layout.h"
+#include "tests/editor/quiet_x_errors.h"
+#include "tests/host/native_window.h"
+
+namespace juce {
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace {
+
+using vk::test::NativeDisplay;
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 512;
+// Long enough for any loaded machine; an editor that never answers fails after it.
+constexpr int kAnswerMs = 5000;
+
+// Runs the host's message loop, which serves the module's descriptors through the run loop.
+bool pumpUntil(const std::function<bool()>& done, int ms) {
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(ms);
+    while (!done()) {
+        if (juce::Time::getMillisecondCounter() >= end) return false;
+        if (!juce::dispatchNextMessageOnSystemQueue(true)) juce::Thread::sleep(2);
+    }
+    return true;
+}
+
+void pump(int ms) {
+    pumpUntil([] { return false; }, ms);
+}
+
+NativeDisplay::Point offset(NativeDisplay::Point p, int x, int y) { return {p.x + x, p.y + y}; }
+
+NativeDisplay::Point diceAllCentre() {
+    for (const auto& key : vk::layout::keyTable)
+        if (std::strcmp(key.id, "diceAll") == 0) return {key.x + key.w / 2, key.y + key.h / 2};
+    return {};
+}
+
+// The TRANSPOSE knob's square on the panel.
+constexpr int kKnobHalf = 30;
+NativeDisplay::Point transposeKnobCorner() {
+    for (const auto& knob : vk::layout::knobTable)
+        if (std::strcmp(knob.id, "transpose") == 0) return {knob.cx - kKnobHalf, knob.cy - kKnobHalf};
+    return {};
+}
+
+struct Track {
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+struct Case {
+    const char* name;
+    bool closingEditorOpenedFirst;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const Case cases[] = {
+    {"TheFirstOpenedEditorCloses", true},
+    {"TheLastOpenedEditorCloses", false},
+};
+
+struct TwoTracks : ::testing::TestWithParam<Case> {
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    std::array<Track, 2> tracks;  // [0] is closed and deleted, [1] stays
+    NativeDisplay display;
+
+    void SetUp() override {
+        if (!display.usable()) GTEST_SKIP() << "needs an X display with the XTest extension";
+        vk::test::ignoreXErrors();
+        format.findAllTypesForFile(types, juce::File(VK_PLUGIN_BUNDLE).getFullPathName());
+        ASSERT_EQ(types.size(), 1);
+        for (auto& track : tracks) {
+            juce::String error;
+            track.plugin = format.createInstanceFromDescription(*types[0], kRate, kBlock, error);
+            ASSERT_NE(track.plugin, nullptr) << error;
+        }
+    }
+
+    void TearDown() override {
+        for (auto& track : tracks) {
+            track.editor.reset();
+            track.plugin.reset();
+        }
+    }
+
+    // Opens a track's editor on the desktop, where the host's frame attaches the module's view.
+    void open(Track& track, int x, int y) {
+        track.editor.reset(track.plugin->createEditorIfNeeded());
+        ASSERT_NE(track.editor, nullptr);
+        track.editor->setTopLeftPosition(x, y);
+        track.editor->addToDesktop(0);
+        track.editor->setVisible(true);
+    }
+
+    NativeDisplay::Point panelOrigin(Track& track) const {
+        return display.screenOrigin(reinterpret_cast<unsigned long>(track.editor->getPeer()->getNativeHandle()));
+    }
+
+    std::vector<uint32_t> transposeKnob(Track& track) const {
+        return display.pixels(offset(panelOrigin(track), transposeKnobCorner().x, transposeKnobCorner().y),
+                              2 * kKnobHalf, 2 * kKnobHalf);
+    }
+
+    static juce::MemoryBlock saved(Track& track) {
+        juce::MemoryBlock state;
+        track.plugin->getStateInformation(state);
+        return state;
+    }
+
+    // A click on DICE ALL writes a new song, which the saved state holds.
+    bool dicesOnClick(Track& track) {
+        const auto before = saved(track);
+        display.click(offset(panelOrigin(track), diceAllCentre().x, diceAllCentre().y));
+        return pumpUntil([&] { return saved(track) != before; }, kAnswerMs);
+    }
+
+    // The host moves TRANSPOSE to its other end; the knob on the panel follows on a timer tick.
+    bool showsHostParameterChange(Track& track) {
+        juce::AudioProcessorParameter* transpose = nullptr;
+        for (auto* p : track.plugin->getParameters())
+            if (p->getName(64) == "Transpose") transpose = p;
+        if (transpose == nullptr) return false;
+        const auto before = transposeKnob(track);
+        transpose->setValueNotifyingHost(transpose->getValue() > 0.75f ? 0.0f : 1.0f);
+        return pumpUntil([&] { return transposeKnob(track) != before; }, kAnswerMs);
+    }
+};
+
+TEST_P(TwoTracks, ClosingOneEditorAndDeletingItsInstanceLeavesTheOtherAnswering) {
+    Track& closing = tracks[0];
+    Track& staying = tracks[1];
+    // The staying panel's DICE ALL and TRANSPOSE sit left of where the closing one starts.
+    if (GetParam().closingEditorOpenedFirst) {
+        ASSERT_NO_FATAL_FAILURE(open(closing, 700, 60));
+        ASSERT_NO_FATAL_FAILURE(open(staying, 0, 0));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(open(staying, 0, 0));
+        ASSERT_NO_FATAL_FAILURE(open(closing, 700, 60));
+    }
+    const auto black = std::vector<uint32_t>(4 * kKnobHalf * kKnobHalf, 0u);
+    ASSERT_TRUE(pumpUntil([&] { return transposeKnob(staying) != black; }, kAnswerMs)) << "the panel never showed";
+    pump(300);
+    ASSERT_TRUE(dicesOnClick(staying)) << "with both editors open";
+    ASSERT_TRUE(showsHostParameterChange(staying)) << "with both editors open";
+
+    closing.editor.reset();
+    pump(200);
+    closing.plugin.reset();
+    pump(200);
+
+    EXPECT_TRUE(dicesOnClick(staying)) << "the click was not served after the other editor closed";
+    EXPECT_TRUE(showsHostParameterChange(staying)) << "the panel stopped repainting after the other editor closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(HostRunLoop, TwoTracks, ::testing::ValuesIn(cases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+}  // namespace
