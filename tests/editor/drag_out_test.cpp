@@ -42,12 +42,13 @@ using DragOut = EditorFixture;
 TEST_F(DragOut, ExportedFileIsHandedOverOnce) {
     juce::StringArray handed;
     int starts = 0;
-    auto record = [&](const juce::StringArray& names) {
+    auto record = [&](const juce::StringArray& names, std::function<void()>) {
         handed = names;
         ++starts;
         return true;
     };
-    makeDragOut(*proc, -1, record)();
+    CarriedFile carried;
+    makeDragOut(*proc, -1, record, carried)();
     ASSERT_EQ(starts, 1);
     ASSERT_EQ(handed.size(), 1);
     EXPECT_TRUE(handed[0].contains("%20"));  // "Velkora All A Minor 16 bars ...": spaces escaped
@@ -55,20 +56,21 @@ TEST_F(DragOut, ExportedFileIsHandedOverOnce) {
     EXPECT_TRUE(juce::File(path).existsAsFile());
     EXPECT_EQ(externalDragName(path), handed[0]);
 
-    makeDragOut(*proc, kBass, record)();
+    makeDragOut(*proc, kBass, record, carried)();
     EXPECT_EQ(starts, 2);
     EXPECT_TRUE(handed[0].contains("Bass"));
 }
 
 TEST_F(DragOut, FailedExportStartsNothing) {
     int starts = 0;
-    auto record = [&](const juce::StringArray&) { return ++starts > 0; };
-    for (int part : {3, 7, -2}) makeDragOut(*proc, part, record)();
+    auto record = [&](const juce::StringArray&, std::function<void()>) { return ++starts > 0; };
+    CarriedFile carried;
+    for (int part : {3, 7, -2}) makeDragOut(*proc, part, record, carried)();
     EXPECT_EQ(starts, 0);
     // The editor's own drag-out with the framework behind it: nothing to start, no crash.
     impl().makeDragOut(7)();
     // No starter at all.
-    makeDragOut(*proc, 0, {})();
+    makeDragOut(*proc, 0, {}, carried)();
 }
 
 }  // namespace
