@@ -43,8 +43,13 @@ bool frameworkFileDrag(const juce::StringArray& names, std::function<void()> end
 std::function<void()> CarriedFile::begin(const juce::File& file) {
     carried->file = file;
     const uint64_t drag = ++carried->drag;
+    // The framework hands a drop to the panel through the message loop, and on X11 the
+    // report that the drop finished can come in before that: the end waits its turn behind
+    // what is queued, the drag's own drop included.
     return [weak = std::weak_ptr<Carried>(carried), drag] {
-        if (auto c = weak.lock(); c != nullptr && c->drag == drag) c->file = juce::File();
+        juce::MessageManager::callAsync([weak, drag] {
+            if (auto c = weak.lock(); c != nullptr && c->drag == drag) c->file = juce::File();
+        });
     };
 }
 
@@ -71,7 +76,7 @@ std::function<void()> makeDragOut(VelkoraProcessor& processor, int part, Externa
         // The framework carries the drag on by itself and reports its end; a drag that did
         // not start carries nothing.
         auto ended = carried.begin(juce::File(path));
-        if (!start(juce::StringArray(externalDragName(path)), ended)) ended();
+        if (!start(juce::StringArray(externalDragName(path)), std::move(ended))) carried.end();
     };
 }
 

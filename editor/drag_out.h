@@ -34,8 +34,9 @@ bool frameworkFileDrag(const juce::StringArray& names, std::function<void()> end
 // over the panel, the drag arrives as a drop of that file: it is no new clip.
 class CarriedFile {
 public:
-    // Carries `file` from now on; the callback returned ends this drag, not a later one,
-    // and may run after this object is gone.
+    // Carries `file` from now on. The callback returned ends this drag, not a later one,
+    // once the message loop has delivered what is queued; it may run after this object is
+    // gone.
     std::function<void()> begin(const juce::File& file);
     // Whatever drag was under way is over.
     void end();

@@ -12,6 +12,12 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace vk::test {
 
+// Delivers what the message loop holds, as it would on its next turns.
+inline void deliverPendingMessages() {
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {
+    }
+}
+
 struct HostEar : juce::AudioProcessorListener {
     explicit HostEar(juce::AudioProcessor& p) : processor(p) { processor.addListener(this); }
     ~HostEar() override { processor.removeListener(this); }
@@ -27,8 +33,7 @@ struct HostEar : juce::AudioProcessorListener {
 
     // The changes heard since the last call, once the message loop has come round.
     int heard() {
-        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {
-        }
+        deliverPendingMessages();
         EXPECT_FALSE(offTheMessageThread) << "the host was told off the message thread";
         const int n = changes;
         changes = 0;

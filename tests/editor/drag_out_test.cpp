@@ -172,27 +172,36 @@ TEST_F(DragBack, TheOwnDragLetGoOverThePanelIsNoClip) {
     EXPECT_EQ(proc->clipName, "Other");
     EXPECT_GE(ear->heard(), 1);
 
-    // Once the drag has ended, the same file dropped from elsewhere is a clip like any.
+    // On X11 the end of a drag let go over the panel comes in before the framework has
+    // delivered the drop: the drag still counts until the message loop has come round.
     ends[0]();
+    const Kept loaded = kept();
+    drop({path});
+    expectUnchanged(loaded);
+    // Once the drag has ended, the same file dropped from elsewhere is a clip like any.
+    deliverPendingMessages();
     drop({path});
     expectLoaded(path);
 }
 
 TEST_F(DragBack, OnlyTheEndOfTheDragUnderWayEndsIt) {
-    const juce::String first = dragOut();
+    dragOut();
     const juce::String second = dragOut();
     ASSERT_EQ(ends.size(), 2u);
     const Kept before = kept();
     ends[0]();  // a late end of the earlier drag
+    deliverPendingMessages();
     drop({second});
     expectUnchanged(before);
     ends[1]();
+    deliverPendingMessages();
     drop({second});
     expectLoaded(second);
     // An end that comes after the editor closed finds nothing to end.
     dragOut();
     editor.reset();
     for (auto& end : ends) end();
+    deliverPendingMessages();
 }
 
 TEST_F(DragBack, ADragThatDidNotStartCarriesNothing) {
