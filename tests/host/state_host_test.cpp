@@ -98,6 +98,20 @@ void runMessages(int milliseconds, const std::function<bool()>& done = {}) {
     }
 }
 
+// Whether the framework's timers run in this process. Under Wine without a display they
+// never fire, the module's link poll among them, though messages posted on the message
+// thread itself arrive.
+bool timersRun() {
+    struct Tick : juce::Timer {
+        int ticks = 0;
+        void timerCallback() override { ++ticks; }
+    } tick;
+    tick.startTimer(20);
+    runMessages(2000, [&tick] { return tick.ticks > 0; });
+    tick.stopTimer();
+    return tick.ticks > 0;
+}
+
 std::vector<juce::String> midiOf(juce::AudioPluginInstance& plugin, int blocks) {
     Head head;
     head.info.setBpm(128.0);
@@ -203,6 +217,7 @@ TEST_F(HostedState, ADamagedStateLeavesTheInstanceWorking) {
 // project asks to be saved; a state the host loads and the instance that kept its song say
 // nothing.
 TEST_F(HostedState, TheInstanceThatAdoptsALinkedSongTellsItsHost) {
+    if (!timersRun()) GTEST_SKIP() << "the framework's timers do not run in this process: no link poll";
     auto a = create();
     auto b = create();
     ASSERT_NE(a, nullptr);
