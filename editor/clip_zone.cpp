@@ -173,13 +173,13 @@ void VelkoraEditor::filesDropped(const juce::StringArray& files, int, int) {
     Impl& s = *impl;
     const juce::ScopedLock state(s.processor.stateLock);
     s.dragHover = false;
-    for (const auto& name : files)
-        if (isMidiName(name)) {
-            // A relative name, which no framework sends, resolves against the working folder
-            // instead of tripping the file class.
-            s.loadClipFromFile(juce::File::getCurrentWorkingDirectory().getChildFile(name));
-            break;
-        }
+    // The own drag-out let go over the panel: the user gave the drag up.
+    if (!s.carried.isAmong(files))
+        for (const auto& name : files)
+            if (isMidiName(name)) {
+                s.loadClipFromFile(vk::droppedFile(name));
+                break;
+            }
     repaint();
 }
 
@@ -200,4 +200,9 @@ void Impl::loadClipFromFile(const juce::File& file) {
     editor->repaint();
 }
 
-std::function<void()> Impl::makeDragOut(int part) { return vk::makeDragOut(processor, part, vk::frameworkFileDrag); }
+std::function<void()> Impl::makeDragOut(int part) {
+    auto start = [this](const juce::StringArray& names, std::function<void()> ended) {
+        return dragStart && dragStart(names, std::move(ended));
+    };
+    return vk::makeDragOut(processor, part, start, carried);
+}

@@ -12,7 +12,9 @@
 #include "plugin/processor.h"
 
 VelkoraEditor::Impl::Impl(VelkoraProcessor& owner, VelkoraEditor* ed)
-    : processor(owner), editor(ed), display(this), stepBank(this) {}
+    : processor(owner), editor(ed), display(this), stepBank(this) {
+    editor->addMouseListener(&pressEndsDragOut, true);
+}
 
 VelkoraEditor::Impl::~Impl() {
     // A drag cut short by the host closing the editor still ends its host gesture.
@@ -23,6 +25,7 @@ VelkoraEditor::Impl::~Impl() {
         }
     // The controls go first, while the help state and the rest of this object still
     // exist: a control that is told the pointer left it calls back into them.
+    editor->removeMouseListener(&pressEndsDragOut);
     keys.clear();
     rockers.clear();
     knobs.clear();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "editor/drag_out.h"
 #include "editor/editor.h"
 #include "engine/song.h"
 
@@ -136,8 +137,16 @@ public:
     void clipMenuResult(int itemId);
     std::function<void(int)> clipMenuCallback() const;
     // What a DRAG key calls: exports one part (0..2) or all three (-1) and hands the file
-    // to the framework's external drag.
+    // to `dragStart`, the framework's external drag.
     std::function<void()> makeDragOut(int part);
+
+    // Any press on the panel, child controls included, ends what the own drag-out carried:
+    // a drag holds the button down, so one whose end the system never reported is over.
+    struct PressEndsDragOut : juce::MouseListener {
+        explicit PressEndsDragOut(vk::CarriedFile& c) : carried(c) {}
+        void mouseDown(const juce::MouseEvent&) override { carried.end(); }
+        vk::CarriedFile& carried;
+    };
 
     VelkoraProcessor& processor;
     VelkoraEditor* editor;
@@ -154,6 +163,9 @@ public:
     int32_t lastChangeCount = -1;
     int32_t lastPlayStep = -2;
     std::unique_ptr<juce::FileChooser> chooser;
+    vk::ExternalDragStart dragStart = vk::frameworkFileDrag;
+    vk::CarriedFile carried;  // the file of the drag-out under way
+    PressEndsDragOut pressEndsDragOut{carried};
     Display display;
     StepBank stepBank;
     RepaintCounts repaints;

@@ -46,8 +46,10 @@ VelkoraProcessor::VelkoraProcessor()
 VelkoraProcessor::~VelkoraProcessor() {
     // The poll runs on the message thread and the host may destroy the instance from
     // another, one that the message thread may itself be waiting for: so no wait for the
-    // message thread here. Once the timer is stopped no poll starts; a poll already under
-    // way holds the state lock throughout, so taking it waits for that poll to finish.
+    // message thread here. A word to the host still pending is dropped. Once the timer is
+    // stopped no poll starts; a poll already under way holds the state lock throughout, so
+    // taking it waits for that poll to finish.
+    projectChange.cancelPendingUpdate();
     stopTimer();
     const juce::ScopedLock state(stateLock);
     leaveLink();

@@ -74,6 +74,17 @@ public:
 
     void publishToLink();
 
+    // Tells the host that its project changed in a way no host parameter shows: an edit of
+    // the song or the clip made here, or a linked instance's song adopted. Never for a state
+    // the host loads. The host hears it once the message loop comes round, with no lock of
+    // ours held, and several changes in one turn of the loop as one.
+    struct ProjectChange : juce::AsyncUpdater {
+        explicit ProjectChange(juce::AudioProcessor& p) : processor(p) {}
+        void handleAsyncUpdate() override;
+        juce::AudioProcessor& processor;
+    };
+    ProjectChange projectChange{*this};
+
     juce::ValueTree buildStateTree();
     void applyStateTree(const juce::ValueTree& tree);
 
@@ -119,6 +130,8 @@ public:
 private:
     void copySongIfChanged();
     void commitSong(const vk::Song& song);
+    // Ends every edit of the song or the clip: linked instances get it, the host learns of it.
+    void afterEdit();
     bool linkOn() const;
     void joinLink(vk::LinkHub& hub);
     void leaveLink();

@@ -44,6 +44,15 @@ void VelkoraProcessor::commitSong(const vk::Song& song) {
     ++songVersion;
 }
 
+void VelkoraProcessor::ProjectChange::handleAsyncUpdate() {
+    processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails().withNonParameterStateChanged(true));
+}
+
+void VelkoraProcessor::afterEdit() {
+    publishToLink();
+    projectChange.triggerAsyncUpdate();
+}
+
 void VelkoraProcessor::editSong(const std::function<void(vk::Song&)>& edit) {
     const juce::ScopedLock state(stateLock);
     {
@@ -52,7 +61,7 @@ void VelkoraProcessor::editSong(const std::function<void(vk::Song&)>& edit) {
         clampKeyAndScale(*liveSong);
         ++songVersion;
     }
-    publishToLink();
+    afterEdit();
 }
 
 void VelkoraProcessor::regeneratePart(int part, bool renewSeed, bool renewVarySeed) {
@@ -98,7 +107,7 @@ void VelkoraProcessor::setBars(int32_t bars) {
         }
     }
     commitSong(*copy);
-    publishToLink();
+    afterEdit();
     for (int32_t& page : knobPage) page = 0;
 }
 
@@ -118,7 +127,7 @@ void VelkoraProcessor::setGrid(int part, int32_t grid) {
     copy->parts[p].grid = g;
     vk::generatePart(*copy, p, keepSeeds(clip, clipBeats));
     commitSong(*copy);
-    publishToLink();
+    afterEdit();
     knobPage[p] = 0;
 }
 
@@ -127,5 +136,5 @@ void VelkoraProcessor::clearClip() {
     clip.clear();
     clipBeats = 0.0;
     clipName = juce::String();
-    publishToLink();
+    afterEdit();
 }

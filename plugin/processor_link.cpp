@@ -1,8 +1,18 @@
 // Linked instances: publishing to the process's link hub after every edit and adopting what
 // another instance published at the 125 ms poll. Lock order: the instance's state lock,
 // then the hub's lock, then the song lock.
+#include <cstring>
+
 #include "plugin/link_hub.h"
 #include "plugin/processor.h"
+
+namespace {
+
+bool sameNotes(const std::vector<vk::TimedNote>& a, const std::vector<vk::TimedNote>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(vk::TimedNote)) == 0);
+}
+
+}  // namespace
 
 bool VelkoraProcessor::linkOn() const { return linkParam->load() >= 0.5f; }
 
@@ -53,6 +63,10 @@ void VelkoraProcessor::timerCallback() {
 
 void VelkoraProcessor::adoptLink(vk::LinkHub& hub) {
     joinLink(hub);
+    // Instances of one reopened project restore the same song: adopting it again changes
+    // nothing the host should be asked to save.
+    const bool changed = std::memcmp(liveSong.get(), hub.song.get(), sizeof(vk::Song)) != 0 ||
+                         !sameNotes(clip, hub.clip) || clipBeats != hub.clipBeats || clipName != hub.clipName;
     {
         const juce::SpinLock::ScopedLockType sl(songLock);
         *liveSong = *hub.song;
@@ -63,4 +77,5 @@ void VelkoraProcessor::adoptLink(vk::LinkHub& hub) {
     clipName = hub.clipName;
     linkSeenGeneration = hub.generation;
     ++songChangeCounter;
+    if (changed) projectChange.triggerAsyncUpdate();
 }

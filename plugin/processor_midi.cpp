@@ -22,7 +22,7 @@ bool VelkoraProcessor::loadClip(const juce::File& file) {
             song.scale = scale;
         });
     } else {
-        publishToLink();
+        afterEdit();
     }
     return true;
 }

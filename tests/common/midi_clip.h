@@ -3,6 +3,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
 
 #include <initializer_list>
 
@@ -21,6 +22,20 @@ inline juce::MidiMessageSequence quarterNotes(std::initializer_list<int> pitches
         t += 480.0;
     }
     return track;
+}
+
+// Writes the quarter notes as a MIDI file of one track, replacing `f`; returns `f`.
+inline juce::File writeQuarterNotes(const juce::File& f, std::initializer_list<int> pitches) {
+    juce::MidiMessageSequence track = quarterNotes(pitches);
+    track.updateMatchedPairs();
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote(480);
+    file.addTrack(track);
+    juce::FileOutputStream out(f);
+    out.setPosition(0);
+    out.truncate();
+    file.writeTo(out, 1);
+    return f;
 }
 
 }  // namespace vk::test

@@ -9,6 +9,7 @@
 #include "editor/ui/knob.h"
 #include "common/midi_clip.h"
 #include "common/temp_folder.h"
+#include "display_needed.h"
 #include "editor_fixture.h"
 #include "quiet_x_errors.h"
 
@@ -21,17 +22,7 @@ struct MidiFolder : TempFolder {
 
     // One quarter note per pitch, one after the other.
     juce::File midi(const juce::String& name, std::initializer_list<int> pitches) const {
-        juce::MidiMessageSequence track = quarterNotes(pitches);
-        track.updateMatchedPairs();
-        juce::MidiFile file;
-        file.setTicksPerQuarterNote(480);
-        file.addTrack(track);
-        juce::File f = dir.getChildFile(name);
-        juce::FileOutputStream out(f);
-        out.setPosition(0);
-        out.truncate();
-        file.writeTo(out, 1);
-        return f;
+        return writeQuarterNotes(dir.getChildFile(name), pitches);
     }
     juce::File text(const juce::String& name) const {
         juce::File f = dir.getChildFile(name);
@@ -235,6 +226,7 @@ TEST_F(ClipZone, RemovingTheClipKeepsTheFollowMode) {
 }
 
 TEST_F(ClipZone, PressInTheZoneOpensTheMenu) {
+    VK_SKIP_WITHOUT_DISPLAY();
     ignoreXErrors();
     juce::PopupMenu::dismissAllActiveMenus();
     editor->mouseDown(mouseEvent(*editor, {20.0f, 20.0f}, {20.0f, 20.0f}));
@@ -244,6 +236,7 @@ TEST_F(ClipZone, PressInTheZoneOpensTheMenu) {
 }
 
 TEST_F(ClipZone, ChooseKeepsOneChooser) {
+    VK_SKIP_WITHOUT_DISPLAY();
     ignoreXErrors();
     impl().clipMenuResult(1);
     ASSERT_NE(impl().chooser, nullptr);

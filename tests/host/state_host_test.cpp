@@ -1,14 +1,20 @@
 // The saved state through the built module: what one instance saves, a fresh instance
-// restores to the same song, parameters and selection, and then plays the same MIDI.
+// restores to the same song, parameters and selection, and then plays the same MIDI; and
+// the module telling its host when the state it would save has changed.
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
 #include "engine/gen/generate.h"
 #include "plugin/state.h"
+
+namespace juce {
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
 
 namespace {
 
@@ -50,6 +56,60 @@ juce::MemoryBlock hostStateFor(const juce::MemoryBlock& component) {
 
 juce::MemoryBlock recordOf(const juce::MemoryBlock& component) {
     return vk::songRecordOfBlock(component.getData(), static_cast<int>(component.getSize()));
+}
+
+// A hosted instance's saved state with a song of its own, as a host hands it back.
+juce::MemoryBlock stateWithSong(uint32_t seed, int32_t key) {
+    auto song = std::make_unique<vk::Song>();
+    vk::generateSong(*song, seed, nullptr, 0.0);
+    song->key = key;
+    juce::MemoryBlock crafted;
+    vk::writeStateBlock(vk::buildStateTree(*song, {}, {}, juce::ValueTree("PARAMS")), crafted);
+    return hostStateFor(crafted);
+}
+
+juce::MemoryBlock savedRecord(juce::AudioPluginInstance& plugin) {
+    juce::MemoryBlock saved;
+    plugin.getStateInformation(saved);
+    return recordOf(componentState(saved));
+}
+
+// Counts what the host side hears of changes no parameter shows; the module may tell it
+// from a thread of its own.
+struct HostEar : juce::AudioProcessorListener {
+    explicit HostEar(juce::AudioProcessor& p) : processor(p) { processor.addListener(this); }
+    ~HostEar() override { processor.removeListener(this); }
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override {
+        if (details.nonParameterStateChanged) ++changes;
+    }
+    juce::AudioProcessor& processor;
+    std::atomic<int> changes{0};
+};
+
+// Runs the host's message loop, which on Windows also carries the module's, for a while or
+// until `done` holds.
+void runMessages(int milliseconds, const std::function<bool()>& done = {}) {
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    while (juce::Time::getMillisecondCounterHiRes() < end && !(done && done())) {
+        while (juce::dispatchNextMessageOnSystemQueue(true)) {
+        }
+        juce::Thread::sleep(5);
+    }
+}
+
+// Whether the framework's timers run in this process. Under Wine without a display they
+// never fire, the module's link poll among them, though messages posted on the message
+// thread itself arrive.
+bool timersRun() {
+    struct Tick : juce::Timer {
+        int ticks = 0;
+        void timerCallback() override { ++ticks; }
+    } tick;
+    tick.startTimer(20);
+    runMessages(2000, [&tick] { return tick.ticks > 0; });
+    tick.stopTimer();
+    return tick.ticks > 0;
 }
 
 std::vector<juce::String> midiOf(juce::AudioPluginInstance& plugin, int blocks) {
@@ -151,6 +211,43 @@ TEST_F(HostedState, ADamagedStateLeavesTheInstanceWorking) {
     juce::MemoryBlock after;
     plugin->getStateInformation(after);
     EXPECT_EQ(recordOf(componentState(after)), song);
+}
+
+// Two linked instances: the one whose song the link replaces tells its host, so that the
+// project asks to be saved; a state the host loads and the instance that kept its song say
+// nothing.
+TEST_F(HostedState, TheInstanceThatAdoptsALinkedSongTellsItsHost) {
+    if (!timersRun()) GTEST_SKIP() << "the framework's timers do not run in this process: no link poll";
+    auto a = create();
+    auto b = create();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    HostEar earA(*a), earB(*b);
+    const juce::MemoryBlock own = stateWithSong(777u, 2);
+    a->setStateInformation(own.getData(), static_cast<int>(own.getSize()));
+    runMessages(300);
+    EXPECT_EQ(earA.changes.load(), 0) << "a state the host loaded counted as a change";
+    const juce::MemoryBlock beforeA = savedRecord(*a);
+    const juce::MemoryBlock beforeB = savedRecord(*b);
+    ASSERT_NE(beforeA, beforeB);
+
+    // "link" on in both; a block hands the value to each processor.
+    for (auto* plugin : {a.get(), b.get()}) {
+        for (auto* p : plugin->getParameters())
+            if (p->getName(64) == "Link") p->setValue(1.0f);
+        midiOf(*plugin, 1);
+    }
+    // The first instance polled publishes its song, the other adopts it.
+    runMessages(10000, [&] { return earA.changes.load() + earB.changes.load() > 0; });
+    runMessages(500);
+    const juce::MemoryBlock afterA = savedRecord(*a);
+    const juce::MemoryBlock afterB = savedRecord(*b);
+    EXPECT_EQ(afterA, afterB) << "the link did not share the song";
+    const bool aAdopted = afterA != beforeA;
+    const bool bAdopted = afterB != beforeB;
+    EXPECT_NE(aAdopted, bAdopted);
+    EXPECT_EQ(earA.changes.load() > 0, aAdopted) << earA.changes.load();
+    EXPECT_EQ(earB.changes.load() > 0, bAdopted) << earB.changes.load();
 }
 
 }  // namespace
