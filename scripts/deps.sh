@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, where missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config git juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev
-          zlib1g-dev clang libclang-rt-14-dev xvfb xauth)
+          zlib1g-dev libxtst-dev clang libclang-rt-14-dev xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
