@@ -27,6 +27,12 @@ using NativeWindow = HWND;
 struct NativeDisplay {
     bool isOpen() const { return true; }
 
+    // Whether this Windows is Wine, which leaves some display calls unimplemented.
+    static bool isWine() {
+        HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+        return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }
+
     // The innermost window below `top`: a plug-in's view is a leaf in the host's window tree.
     NativeWindow innermostChild(NativeWindow top) const {
         NativeWindow inner = top;
@@ -108,6 +114,7 @@ struct NativeDisplay {
     NativeDisplay& operator=(const NativeDisplay&) = delete;
 
     bool isOpen() const { return display != nullptr; }
+    static bool isWine() { return false; }
 
     // The innermost window below `top`: a plug-in's view is a leaf in the host's window tree.
     // Input-only windows (the framework's keyboard focus proxies) show nothing and are passed over.

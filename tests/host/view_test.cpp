@@ -129,13 +129,15 @@ TEST_F(HostedView, OpensPaintsTakesAClickAndCloses) {
     ASSERT_NE(panelWindow, window->native()) << "the plug-in made no window inside the host's";
     ASSERT_TRUE(panel.isValid()) << "the plug-in's window cannot be read back";
 
-    // What the panel shows now, after a few ticks of its timer. Under Wine the framework's
-    // windows repaint on their own only at a vertical blank, which Wine never reports: the
-    // window is uncovered, as the system would, so that it paints what it holds.
+    // What the panel shows after a few ticks of its timer. The framework's Windows windows
+    // repaint on their own at the display's vertical blank, which Wine never reports: there
+    // the window is uncovered, as the system would, so that it paints what it holds.
     const auto settledPicture = [&] {
         pump(300);
-        system.expose(panelWindow);
-        pump(300);
+        if (system.isWine()) {
+            system.expose(panelWindow);
+            pump(300);
+        }
         return system.capture(panelWindow);
     };
     panel = settledPicture();
