@@ -137,14 +137,17 @@ TEST_F(ClipZone, BadFileChangesNothing) {
     proc->selPart = kBass;
     juce::File folder = files.dir.getChildFile("folder.mid");
     folder.createDirectory();
-    juce::StringArray bad = {files.text("text.mid").getFullPathName(), folder.getFullPathName(),
-                             files.path("gone.mid"), files.midi("empty.mid", {}).getFullPathName()};
 #ifndef _WIN32
-    // A file nobody may read. Root reads any file, so it only counts for other users; Windows
-    // has no such file (a read-only one can still be read).
     juce::File locked = files.midi("locked.mid", kInKey);
     locked.setReadOnly(true);
     ::chmod(locked.getFullPathName().toRawUTF8(), 0);
+#endif
+
+    juce::StringArray bad = {files.text("text.mid").getFullPathName(), folder.getFullPathName(),
+                             files.path("gone.mid"), files.midi("empty.mid", {}).getFullPathName()};
+    // Root reads any file, so the locked file only counts for other users; Windows has no
+    // unreadable file of a user's own (a read-only one can still be read).
+#ifndef _WIN32
     if (::geteuid() != 0) bad.add(locked.getFullPathName());
 #endif
     for (const auto& name : bad) {
