@@ -6,6 +6,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <chrono>
+#include <thread>
+
 #if JUCE_WINDOWS
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -102,11 +105,19 @@ struct NativeDisplay {
 
 using NativeWindow = ::Window;
 
-// A connection of the test's own to the display the framework draws on.
+// A connection of the test's own to the display the framework draws on, held while the
+// test runs.
 struct NativeDisplay {
-    ::Display* display = XOpenDisplay(nullptr);
+    ::Display* display = nullptr;
 
-    NativeDisplay() = default;
+    // An X server resets when its last client leaves (a module's framework does, when its
+    // last instance goes) and refuses connections meanwhile: a short wait rides that out.
+    NativeDisplay() {
+        for (int attempt = 0; attempt < 40 && display == nullptr; ++attempt) {
+            if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            display = XOpenDisplay(nullptr);
+        }
+    }
     ~NativeDisplay() {
         if (display != nullptr) XCloseDisplay(display);
     }
