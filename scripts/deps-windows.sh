@@ -2,11 +2,11 @@
 # Installs what the Windows cross build needs, where missing: Debian's MinGW-w64 compiler
 # (posix threads), its tools and static zlib, the googletest sources, and the source
 # archive entries from which libpng and libjpeg are built for the target.
-# With --wine it also installs Wine, to run the Windows test programs.
+# With --wine it also installs Wine and a virtual display, to run the Windows test programs.
 set -euo pipefail
 packages=(build-essential cmake dpkg-dev juce-modules-source googletest
           g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev)
-[ "${1:-}" = "--wine" ] && packages+=(wine wine64)
+[ "${1:-}" = "--wine" ] && packages+=(wine wine64 xvfb xauth)
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)

@@ -2,7 +2,9 @@
 // menu and its callback after the editor is gone, and the zone's picture.
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "editor/display_model.h"
 #include "editor/layout.h"
@@ -126,14 +128,19 @@ TEST_F(ClipZone, BadFileChangesNothing) {
     proc->selPart = kBass;
     juce::File folder = files.dir.getChildFile("folder.mid");
     folder.createDirectory();
+#ifndef _WIN32
     juce::File locked = files.midi("locked.mid", kInKey);
     locked.setReadOnly(true);
     ::chmod(locked.getFullPathName().toRawUTF8(), 0);
+#endif
 
     juce::StringArray bad = {files.text("text.mid").getFullPathName(), folder.getFullPathName(),
                              files.path("gone.mid"), files.midi("empty.mid", {}).getFullPathName()};
-    // Root reads any file, so the locked file only counts for other users.
+    // Root reads any file, so the locked file only counts for other users; Windows has no
+    // unreadable file of a user's own (a read-only one can still be read).
+#ifndef _WIN32
     if (::geteuid() != 0) bad.add(locked.getFullPathName());
+#endif
     for (const auto& name : bad) {
         SCOPED_TRACE(name);
         const int32_t version = proc->songVersion.load();

@@ -60,8 +60,12 @@ TEST_F(DragOut, ExportedFileIsHandedOverOnce) {
     makeDragOut(*proc, -1, record, carried)();
     ASSERT_EQ(starts, 1);
     ASSERT_EQ(handed.size(), 1);
+#if JUCE_LINUX || JUCE_BSD
     EXPECT_TRUE(handed[0].contains("%20"));  // "Velkora All A Minor 16 bars ...": spaces escaped
     const juce::String path = juce::URL::removeEscapeChars(handed[0].fromFirstOccurrenceOf("file://", false, false));
+#else
+    const juce::String path = handed[0];  // the plain path, as the platform's drag takes it
+#endif
     EXPECT_TRUE(juce::File(path).existsAsFile());
     EXPECT_EQ(externalDragName(path), handed[0]);
 

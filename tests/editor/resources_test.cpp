@@ -225,9 +225,16 @@ TEST(ResourceImages, FaceIsOpaqueWithADarkDisplay) {
 
 TEST(Fonts, EmbeddedFacesAtTheirScaledHeights) {
     ASSERT_FALSE(juce::SystemStats::getEnvironmentVariable("VELKORA_FONT_FALLBACK", {}).isEmpty());
+    // The framework names a typeface made from font data by the font's family on Linux and
+    // by its full name on Windows.
+#if JUCE_WINDOWS
+    const juce::String boldName = "Jost Bold", mediumName = "Jost Medium";
+#else
+    const juce::String boldName = "Jost", mediumName = "Jost";
+#endif
     const auto bold = vk::ui::makeFont(true, 9.6f);
     EXPECT_FLOAT_EQ(bold.getHeight(), 11.5008f);
-    EXPECT_EQ(bold.getTypefaceName(), "Jost");
+    EXPECT_EQ(bold.getTypefaceName(), boldName);
     const struct {
         bool bold;
         float height, expected;
@@ -235,7 +242,7 @@ TEST(Fonts, EmbeddedFacesAtTheirScaledHeights) {
     for (const auto& c : cases) {
         const auto font = vk::ui::makeFont(c.bold, c.height);
         EXPECT_FLOAT_EQ(font.getHeight(), c.expected) << c.bold << " " << c.height;
-        EXPECT_EQ(font.getTypefaceName(), "Jost");
+        EXPECT_EQ(font.getTypefaceName(), c.bold ? boldName : mediumName);
         EXPECT_EQ(font.getTypefacePtr(), (c.bold ? bold : vk::ui::mediumFont(1.0f)).getTypefacePtr())
             << "each weight is one typeface for the module's life";
     }

@@ -25,6 +25,7 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 namespace {
 
 using vk::test::NativeDisplay;
+using vk::test::NativeWindow;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
@@ -45,9 +46,7 @@ void pump(int ms) {
     pumpUntil([] { return false; }, ms);
 }
 
-NativeDisplay::Point offset(NativeDisplay::Point p, int x, int y) { return {p.x + x, p.y + y}; }
-
-NativeDisplay::Point diceAllCentre() {
+juce::Point<int> diceAllCentre() {
     for (const auto& key : vk::layout::keyTable)
         if (std::strcmp(key.id, "diceAll") == 0) return {key.x + key.w / 2, key.y + key.h / 2};
     return {};
@@ -55,9 +54,10 @@ NativeDisplay::Point diceAllCentre() {
 
 // The TRANSPOSE knob's square on the panel.
 constexpr int kKnobHalf = 30;
-NativeDisplay::Point transposeKnobCorner() {
+juce::Rectangle<int> transposeKnobArea() {
     for (const auto& knob : vk::layout::knobTable)
-        if (std::strcmp(knob.id, "transpose") == 0) return {knob.cx - kKnobHalf, knob.cy - kKnobHalf};
+        if (std::strcmp(knob.id, "transpose") == 0)
+            return {knob.cx - kKnobHalf, knob.cy - kKnobHalf, 2 * kKnobHalf, 2 * kKnobHalf};
     return {};
 }
 
@@ -85,7 +85,7 @@ struct TwoTracks : ::testing::TestWithParam<Case> {
     NativeDisplay display;
 
     void SetUp() override {
-        if (!display.usable()) GTEST_SKIP() << "needs an X display with the XTest extension";
+        if (!display.isOpen()) GTEST_SKIP() << "needs an X display";
         vk::test::ignoreXErrors();
         format.findAllTypesForFile(types, juce::File(VK_PLUGIN_BUNDLE).getFullPathName());
         ASSERT_EQ(types.size(), 1);
@@ -112,13 +112,20 @@ struct TwoTracks : ::testing::TestWithParam<Case> {
         track.editor->setVisible(true);
     }
 
-    NativeDisplay::Point panelOrigin(Track& track) const {
-        return display.screenOrigin(reinterpret_cast<unsigned long>(track.editor->getPeer()->getNativeHandle()));
+    // The module's own window inside the host's, where the panel is drawn and clicked.
+    NativeWindow panelWindow(Track& track) const {
+        return display.innermostChild(reinterpret_cast<NativeWindow>(track.editor->getPeer()->getNativeHandle()));
     }
 
+    // The knob's pixels as the screen shows them; none while the panel cannot be read back.
     std::vector<uint32_t> transposeKnob(Track& track) const {
-        return display.pixels(offset(panelOrigin(track), transposeKnobCorner().x, transposeKnobCorner().y),
-                              2 * kKnobHalf, 2 * kKnobHalf);
+        const juce::Image panel = display.capture(panelWindow(track));
+        const auto area = transposeKnobArea();
+        std::vector<uint32_t> pixels;
+        if (!panel.getBounds().contains(area)) return pixels;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x) pixels.push_back(panel.getPixelAt(x, y).getARGB());
+        return pixels;
     }
 
     static juce::MemoryBlock saved(Track& track) {
@@ -130,7 +137,7 @@ struct TwoTracks : ::testing::TestWithParam<Case> {
     // A click on DICE ALL writes a new song, which the saved state holds.
     bool dicesOnClick(Track& track) {
         const auto before = saved(track);
-        display.click(offset(panelOrigin(track), diceAllCentre().x, diceAllCentre().y));
+        display.click(panelWindow(track), diceAllCentre());
         return pumpUntil([&] { return saved(track) != before; }, kAnswerMs);
     }
 
@@ -141,8 +148,14 @@ struct TwoTracks : ::testing::TestWithParam<Case> {
             if (p->getName(64) == "Transpose") transpose = p;
         if (transpose == nullptr) return false;
         const auto before = transposeKnob(track);
+        if (before.empty()) return false;
         transpose->setValueNotifyingHost(transpose->getValue() > 0.75f ? 0.0f : 1.0f);
-        return pumpUntil([&] { return transposeKnob(track) != before; }, kAnswerMs);
+        return pumpUntil(
+            [&] {
+                const auto now = transposeKnob(track);
+                return !now.empty() && now != before;
+            },
+            kAnswerMs);
     }
 };
 
@@ -157,8 +170,12 @@ TEST_P(TwoTracks, ClosingOneEditorAndDeletingItsInstanceLeavesTheOtherAnswering)
         ASSERT_NO_FATAL_FAILURE(open(staying, 0, 0));
         ASSERT_NO_FATAL_FAILURE(open(closing, 700, 60));
     }
-    const auto black = std::vector<uint32_t>(4 * kKnobHalf * kKnobHalf, 0u);
-    ASSERT_TRUE(pumpUntil([&] { return transposeKnob(staying) != black; }, kAnswerMs)) << "the panel never showed";
+    const auto black = std::vector<uint32_t>(4 * kKnobHalf * kKnobHalf, 0xFF000000u);
+    const auto shown = [&] {
+        const auto knob = transposeKnob(staying);
+        return !knob.empty() && knob != black;
+    };
+    ASSERT_TRUE(pumpUntil(shown, kAnswerMs)) << "the panel never showed";
     pump(300);
     ASSERT_TRUE(dicesOnClick(staying)) << "with both editors open";
     ASSERT_TRUE(showsHostParameterChange(staying)) << "with both editors open";
