@@ -16,35 +16,20 @@
 
 #include "editor/layout.h"
 #include "tests/editor/quiet_x_errors.h"
+#include "tests/host/message_loop.h"
 #include "tests/host/native_window.h"
-
-namespace juce {
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 namespace {
 
 using vk::test::NativeDisplay;
 using vk::test::NativeWindow;
+using vk::test::pump;
+using vk::test::pumpUntil;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 // Long enough for any loaded machine; an editor that never answers fails after it.
 constexpr int kAnswerMs = 5000;
-
-// Runs the host's message loop, which serves the module's descriptors through the run loop.
-bool pumpUntil(const std::function<bool()>& done, int ms) {
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(ms);
-    while (!done()) {
-        if (juce::Time::getMillisecondCounter() >= end) return false;
-        if (!juce::dispatchNextMessageOnSystemQueue(true)) juce::Thread::sleep(2);
-    }
-    return true;
-}
-
-void pump(int ms) {
-    pumpUntil([] { return false; }, ms);
-}
 
 juce::Point<int> diceAllCentre() {
     for (const auto& key : vk::layout::keyTable)

@@ -11,10 +11,7 @@
 
 #include "engine/gen/generate.h"
 #include "plugin/state.h"
-
-namespace juce {
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
+#include "tests/host/message_loop.h"
 
 namespace {
 
@@ -87,16 +84,8 @@ struct HostEar : juce::AudioProcessorListener {
     std::atomic<int> changes{0};
 };
 
-// Runs the host's message loop, which on Windows also carries the module's, for a while or
-// until `done` holds.
-void runMessages(int milliseconds, const std::function<bool()>& done = {}) {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-    while (juce::Time::getMillisecondCounterHiRes() < end && !(done && done())) {
-        while (juce::dispatchNextMessageOnSystemQueue(true)) {
-        }
-        juce::Thread::sleep(5);
-    }
-}
+using vk::test::pump;
+using vk::test::pumpUntil;
 
 // Whether the framework's timers run in this process. Under Wine without a display they
 // never fire, the module's link poll among them, though messages posted on the message
@@ -107,7 +96,7 @@ bool timersRun() {
         void timerCallback() override { ++ticks; }
     } tick;
     tick.startTimer(20);
-    runMessages(2000, [&tick] { return tick.ticks > 0; });
+    pumpUntil([&tick] { return tick.ticks > 0; }, 2000);
     tick.stopTimer();
     return tick.ticks > 0;
 }
@@ -225,7 +214,7 @@ TEST_F(HostedState, TheInstanceThatAdoptsALinkedSongTellsItsHost) {
     HostEar earA(*a), earB(*b);
     const juce::MemoryBlock own = stateWithSong(777u, 2);
     a->setStateInformation(own.getData(), static_cast<int>(own.getSize()));
-    runMessages(300);
+    pump(300);
     EXPECT_EQ(earA.changes.load(), 0) << "a state the host loaded counted as a change";
     const juce::MemoryBlock beforeA = savedRecord(*a);
     const juce::MemoryBlock beforeB = savedRecord(*b);
@@ -238,8 +227,8 @@ TEST_F(HostedState, TheInstanceThatAdoptsALinkedSongTellsItsHost) {
         midiOf(*plugin, 1);
     }
     // The first instance polled publishes its song, the other adopts it.
-    runMessages(10000, [&] { return earA.changes.load() + earB.changes.load() > 0; });
-    runMessages(500);
+    pumpUntil([&] { return earA.changes.load() + earB.changes.load() > 0; }, 10000);
+    pump(500);
     const juce::MemoryBlock afterA = savedRecord(*a);
     const juce::MemoryBlock afterB = savedRecord(*b);
     EXPECT_EQ(afterA, afterB) << "the link did not share the song";

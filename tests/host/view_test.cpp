@@ -9,15 +9,12 @@
 #include <set>
 
 #include "editor/layout.h"
-#include "native_window.h"
+#include "tests/host/message_loop.h"
+#include "tests/host/native_window.h"
 #include "tests/editor/quiet_x_errors.h"
 
 namespace vk::test {
 namespace {
-
-// The host's message loop for a while: the plug-in's timer, paints and input all arrive
-// through it.
-void pump(int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds); }
 
 juce::MemoryBlock savedState(juce::AudioPluginInstance& plugin) {
     juce::MemoryBlock state;
@@ -155,8 +152,8 @@ TEST_F(HostedView, OpensPaintsTakesAClickAndCloses) {
     const juce::Point<int> centre(diceAll.x + diceAll.w / 2, diceAll.y + diceAll.h / 2);
     ASSERT_TRUE(panel.getBounds().contains(centre));
     system.click(panelWindow, centre);
-    for (int waited = 0; waited < 5000 && savedState(*plugin) == before; waited += 50) pump(50);
-    EXPECT_NE(savedState(*plugin), before) << "the click on DICE ALL changed nothing";
+    EXPECT_TRUE(pumpUntil([&] { return savedState(*plugin) != before; }, 5000))
+        << "the click on DICE ALL changed nothing";
     const juce::Image diced = settledPicture();
     savePicture(diced, "host_view_diced.png");
     EXPECT_GT(changedInDisplay(panel, diced), 1000) << "the display still shows the old song";
