@@ -6,6 +6,7 @@
 
 #include "editor/editor.h"
 #include "engine/gen/generate.h"
+#include "plugin/x_errors.h"
 
 namespace {
 
@@ -41,6 +42,10 @@ VelkoraProcessor::VelkoraProcessor()
     std::memcpy(static_cast<void*>(audioSong.get()), liveSong.get(), sizeof(Song));
 
     startTimer(kLinkPollMs);
+
+    // The framework has opened the module's X connection by now; its errors are the
+    // module's, never the host's.
+    vk::keepXErrorsOffTheHost();
 }
 
 VelkoraProcessor::~VelkoraProcessor() {

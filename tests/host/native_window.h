@@ -7,6 +7,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #if JUCE_WINDOWS
@@ -113,6 +114,7 @@ struct NativeDisplay {
     // An X server resets when its last client leaves (a module's framework does, when its
     // last instance goes) and refuses connections meanwhile: a short wait rides that out.
     NativeDisplay() {
+        if (std::getenv("DISPLAY") == nullptr) return;  // no display to wait for
         for (int attempt = 0; attempt < 40 && display == nullptr; ++attempt) {
             if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             display = XOpenDisplay(nullptr);

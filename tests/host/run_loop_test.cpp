@@ -14,28 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "editor/layout.h"
 #include "tests/editor/quiet_x_errors.h"
-#include "tests/host/message_loop.h"
-#include "tests/host/native_window.h"
+#include "tests/host/host_editors.h"
 
 namespace {
 
+using vk::test::kAnswerMs;
 using vk::test::NativeDisplay;
-using vk::test::NativeWindow;
 using vk::test::pump;
 using vk::test::pumpUntil;
-
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
-// Long enough for any loaded machine; an editor that never answers fails after it.
-constexpr int kAnswerMs = 5000;
-
-juce::Point<int> diceAllCentre() {
-    for (const auto& key : vk::layout::keyTable)
-        if (std::strcmp(key.id, "diceAll") == 0) return {key.x + key.w / 2, key.y + key.h / 2};
-    return {};
-}
+using vk::test::Track;
 
 // The TRANSPOSE knob's square on the panel.
 constexpr int kKnobHalf = 30;
@@ -45,11 +33,6 @@ juce::Rectangle<int> transposeKnobArea() {
             return {knob.cx - kKnobHalf, knob.cy - kKnobHalf, 2 * kKnobHalf, 2 * kKnobHalf};
     return {};
 }
-
-struct Track {
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
 
 struct Case {
     const char* name;
@@ -72,11 +55,11 @@ struct TwoTracks : ::testing::TestWithParam<Case> {
     void SetUp() override {
         if (!display.isOpen()) GTEST_SKIP() << "needs an X display";
         vk::test::ignoreXErrors();
-        format.findAllTypesForFile(types, juce::File(VK_PLUGIN_BUNDLE).getFullPathName());
-        ASSERT_EQ(types.size(), 1);
+        ASSERT_TRUE(vk::test::findModuleType(format, types));
         for (auto& track : tracks) {
             juce::String error;
-            track.plugin = format.createInstanceFromDescription(*types[0], kRate, kBlock, error);
+            track.plugin =
+                format.createInstanceFromDescription(*types[0], vk::test::kHostRate, vk::test::kHostBlock, error);
             ASSERT_NE(track.plugin, nullptr) << error;
         }
     }
@@ -88,23 +71,11 @@ struct TwoTracks : ::testing::TestWithParam<Case> {
         }
     }
 
-    // Opens a track's editor on the desktop, where the host's frame attaches the module's view.
-    void open(Track& track, int x, int y) {
-        track.editor.reset(track.plugin->createEditorIfNeeded());
-        ASSERT_NE(track.editor, nullptr);
-        track.editor->setTopLeftPosition(x, y);
-        track.editor->addToDesktop(0);
-        track.editor->setVisible(true);
-    }
-
-    // The module's own window inside the host's, where the panel is drawn and clicked.
-    NativeWindow panelWindow(Track& track) const {
-        return display.innermostChild(reinterpret_cast<NativeWindow>(track.editor->getPeer()->getNativeHandle()));
-    }
+    void open(Track& track, int x, int y) { ASSERT_TRUE(vk::test::openOnDesktop(track, x, y)); }
 
     // The knob's pixels as the screen shows them; none while the panel cannot be read back.
     std::vector<uint32_t> transposeKnob(Track& track) const {
-        const juce::Image panel = display.capture(panelWindow(track));
+        const juce::Image panel = display.capture(vk::test::panelWindow(display, track));
         const auto area = transposeKnobArea();
         std::vector<uint32_t> pixels;
         if (!panel.getBounds().contains(area)) return pixels;
@@ -113,18 +84,7 @@ struct TwoTracks : ::testing::TestWithParam<Case> {
         return pixels;
     }
 
-    static juce::MemoryBlock saved(Track& track) {
-        juce::MemoryBlock state;
-        track.plugin->getStateInformation(state);
-        return state;
-    }
-
-    // A click on DICE ALL writes a new song, which the saved state holds.
-    bool dicesOnClick(Track& track) {
-        const auto before = saved(track);
-        display.click(panelWindow(track), diceAllCentre());
-        return pumpUntil([&] { return saved(track) != before; }, kAnswerMs);
-    }
+    bool dicesOnClick(Track& track) { return vk::test::dicesOnClick(display, track); }
 
     // The host moves TRANSPOSE to its other end; the knob on the panel follows on a timer tick.
     bool showsHostParameterChange(Track& track) {

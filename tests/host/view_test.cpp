@@ -8,19 +8,11 @@
 #include <memory>
 #include <set>
 
-#include "editor/layout.h"
-#include "tests/host/message_loop.h"
-#include "tests/host/native_window.h"
 #include "tests/editor/quiet_x_errors.h"
+#include "tests/host/host_editors.h"
 
 namespace vk::test {
 namespace {
-
-juce::MemoryBlock savedState(juce::AudioPluginInstance& plugin) {
-    juce::MemoryBlock state;
-    plugin.getStateInformation(state);
-    return state;
-}
 
 // A borderless desktop window at the screen's top left holding the plug-in's view, as a
 // host's plug-in window does. The view goes first when it closes: the plug-in's window
@@ -78,12 +70,11 @@ struct HostedView : ::testing::Test {
     NativeDisplay system;
 
     void SetUp() override {
+        if (!system.isOpen()) GTEST_SKIP() << "needs a display";
         ignoreXErrors();  // no window manager: the peers' window-manager hints fail
-        ASSERT_TRUE(system.isOpen()) << "no display";
-        format.findAllTypesForFile(types, juce::File(VK_PLUGIN_BUNDLE).getFullPathName());
-        ASSERT_EQ(types.size(), 1);
+        ASSERT_TRUE(findModuleType(format, types));
         juce::String error;
-        plugin = format.createInstanceFromDescription(*types[0], 48000.0, 512, error);
+        plugin = format.createInstanceFromDescription(*types[0], kHostRate, kHostBlock, error);
         ASSERT_NE(plugin, nullptr) << error;
     }
 };
@@ -147,12 +138,10 @@ TEST_F(HostedView, OpensPaintsTakesAClickAndCloses) {
     // Opening and painting change nothing that is saved; DICE ALL writes and shows a new song.
     const juce::MemoryBlock before = savedState(*plugin);
     EXPECT_EQ(before, unopened);
-    const auto& diceAll = layout::keyTable[0];
-    ASSERT_STREQ(diceAll.id, "diceAll");
-    const juce::Point<int> centre(diceAll.x + diceAll.w / 2, diceAll.y + diceAll.h / 2);
+    const juce::Point<int> centre = diceAllCentre();
     ASSERT_TRUE(panel.getBounds().contains(centre));
     system.click(panelWindow, centre);
-    EXPECT_TRUE(pumpUntil([&] { return savedState(*plugin) != before; }, 5000))
+    EXPECT_TRUE(pumpUntil([&] { return savedState(*plugin) != before; }, kAnswerMs))
         << "the click on DICE ALL changed nothing";
     const juce::Image diced = settledPicture();
     savePicture(diced, "host_view_diced.png");
