@@ -70,7 +70,7 @@ struct HostedView : ::testing::Test {
     NativeDisplay system;
 
     void SetUp() override {
-        if (!system.isOpen()) GTEST_SKIP() << "needs a display";
+        if (!system.isOpen()) GTEST_SKIP() << "needs an X display";
         ignoreXErrors();  // no window manager: the peers' window-manager hints fail
         ASSERT_TRUE(findModuleType(format, types));
         juce::String error;

@@ -88,7 +88,9 @@ std::string describe(const std::vector<SeenError>& errors) {
     return text.str();
 }
 
-void expectNone(const std::vector<SeenError>& pluginErrors) { EXPECT_TRUE(pluginErrors.empty()) << describe(pluginErrors); }
+void expectNone(const std::vector<SeenError>& pluginErrors) {
+    EXPECT_TRUE(pluginErrors.empty()) << describe(pluginErrors);
+}
 
 bool moduleIsLoaded() {
     void* module = ::dlopen(VK_PLUGIN_MODULE, RTLD_LAZY | RTLD_NOLOAD);
@@ -132,14 +134,11 @@ struct PluginXErrors : ::testing::Test {
         ASSERT_TRUE(findModuleType(format, types));
     }
 
-    void addTrack(Track& track) {
+    // A new instance with its editor open on the desktop, once its panel shows.
+    void openTrack(Track& track, int x, int y) {
         juce::String error;
         track.plugin = format.createInstanceFromDescription(*types[0], kHostRate, kHostBlock, error);
         ASSERT_NE(track.plugin, nullptr) << error;
-    }
-
-    // Opens the track's editor and waits until its panel shows.
-    void openAndShow(Track& track, int x, int y) {
         ASSERT_TRUE(openOnDesktop(track, x, y));
         ASSERT_TRUE(pumpUntil(
             [&] {
@@ -215,8 +214,7 @@ TEST_F(PluginXErrors, ClosingEditorsHandsTheHostNoneOfThePluginsErrors) {
     HostHandler& host = HostHandler::get();
     const size_t start = host.count();
     Track staying;
-    ASSERT_NO_FATAL_FAILURE(addTrack(staying));
-    ASSERT_NO_FATAL_FAILURE(openAndShow(staying, 0, 0));
+    ASSERT_NO_FATAL_FAILURE(openTrack(staying, 0, 0));
     {
         SCOPED_TRACE("while the first editor opened");
         expectNone(host.pluginErrorsSince(start));
@@ -226,9 +224,8 @@ TEST_F(PluginXErrors, ClosingEditorsHandsTheHostNoneOfThePluginsErrors) {
         SCOPED_TRACE(close.name);
         size_t before = host.count();
         Track closing;
-        ASSERT_NO_FATAL_FAILURE(addTrack(closing));
         // The staying panel's DICE ALL sits left of where the closing one starts.
-        ASSERT_NO_FATAL_FAILURE(openAndShow(closing, 700, 60));
+        ASSERT_NO_FATAL_FAILURE(openTrack(closing, 700, 60));
         {
             SCOPED_TRACE("while the second editor opened");
             expectNone(host.pluginErrorsSince(before));
@@ -301,8 +298,7 @@ TEST_F(PluginXErrors, TheHostsOwnErrorsStillReachItsHandlerAfterTheModuleGoes) {
     HostHandler& host = HostHandler::get();
     const size_t start = host.count();
     Track track;
-    ASSERT_NO_FATAL_FAILURE(addTrack(track));
-    ASSERT_NO_FATAL_FAILURE(openAndShow(track, 0, 0));
+    ASSERT_NO_FATAL_FAILURE(openTrack(track, 0, 0));
 
     size_t before = host.count();
     provokeOwnError(display.display);
