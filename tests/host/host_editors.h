@@ -1,5 +1,6 @@
-// Tracks of a host on Linux, each an instance of the built module with its editor on the
-// desktop: the framework's hosting gives each editor a frame whose run loop is the host's
+// Tracks of a host, each an instance of the built module with its editor on the desktop,
+// and what a user does with them: open an editor, find the module's window, click DICE ALL.
+// On Linux the framework's hosting gives each editor a frame whose run loop is the host's
 // one loop, as a DAW does, and the module's X events and timers are served through it.
 // Include after the framework's and the test framework's headers (Xlib defines macros).
 #pragma once

@@ -12,7 +12,6 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -306,7 +305,7 @@ TEST_F(PluginXErrors, TheHostsOwnErrorsStillReachItsHandlerAfterTheModuleGoes) {
 
     // A trap of the host's pushed on top and popped again, as a toolkit does around requests
     // that may fail: the trap takes the error, then the handler is the host's again.
-    static std::atomic<int> trapped{0};
+    static int trapped = 0;
     const XErrorHandler trap = [](Display*, XErrorEvent*) {
         ++trapped;
         return 0;
@@ -317,7 +316,7 @@ TEST_F(PluginXErrors, TheHostsOwnErrorsStillReachItsHandlerAfterTheModuleGoes) {
     provokeOwnError(display.display);
     EXPECT_EQ(XSetErrorHandler(underneath), trap) << "the trap was no longer in place";
     EXPECT_EQ(underneath, &HostHandler::record) << "the host's handler was no longer in place";
-    EXPECT_EQ(trapped.load(), 1);
+    EXPECT_EQ(trapped, 1);
     EXPECT_EQ(host.countOn(display.display, before), 0u) << "the trap's error went past it";
     before = host.count();
     provokeOwnError(display.display);
